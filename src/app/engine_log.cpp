@@ -2,9 +2,9 @@
 
 #include "resource/byte_scramble.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -21,7 +21,9 @@ void EngineLog::log(const std::string& message, const std::string& source, int l
     append(buffer);
 }
 
-void EngineLog::log(const std::string& message) { log(message, "", 0); }
+void EngineLog::log(const std::string& message) {
+    log(message, "", 0);
+}
 
 void EngineLog::append(std::string line) {
     if (line.find('\n') == std::string::npos) {

@@ -45,7 +45,9 @@ private:
 };
 
 // Shorthands for EngineLog::instance().log(...).
-inline void logLine(const std::string& message) { EngineLog::instance().log(message); }
+inline void logLine(const std::string& message) {
+    EngineLog::instance().log(message);
+}
 inline void logLine(const std::string& message, const std::string& source, int line) {
     EngineLog::instance().log(message, source, line);
 }

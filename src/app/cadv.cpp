@@ -1,0 +1,149 @@
+#include "app/cadv.h"
+
+#include "app/engine_log.h"
+#include "platform/key_codes.h"
+#include "platform/text_encoding.h"
+#include "save/read_text_file.h"
+
+namespace kagami {
+
+// Logic and drawing procedure of every mode, by mode value; modes whose screens are not
+// there draw nothing.
+const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
+    {nullptr, nullptr},                          // 0 constructed
+    {&CADV::OpeningMovieLogic, nullptr},         // 1 opening movie
+    {&CADV::ScenarioLogic, &CADV::ScenarioDraw}, // 2 scenario
+    {nullptr, nullptr},                          // 3 save/load
+    {nullptr, nullptr},                          // 4 configuration
+    {nullptr, nullptr},                          // 5 message history
+    {nullptr, nullptr},                          // 6 title
+    {nullptr, nullptr},                          // 7 unused
+    {nullptr, nullptr},                          // 8 CG gallery
+    {nullptr, nullptr},                          // 9 memories
+    {nullptr, nullptr},                          // 10 unused
+    {nullptr, nullptr},                          // 11 movie room
+    {nullptr, nullptr},                          // 12 sound room
+};
+
+void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
+    platform_ = platform;
+    input_ = input;
+    archives_ = archives;
+}
+
+void CADV::Initialize() {
+    mode = GameMode::kOpeningMovie;
+    unlockData.load();
+    ready = true;
+    ReadTextFile::load(ReadTextFile::kFileName, readPositions);
+}
+
+void CADV::UpdateCursor(bool windowed) {
+    (void)windowed;
+    platform_->input().cursorPosition(cursorX, cursorY);
+    const bool outside = cursorX < 0 || cursorX > 799 || cursorY < 0 || cursorY > 599;
+    cursorInside = !(cursorCheck && outside);
+}
+
+int CADV::FrameProcedure(int32_t elapsedMs, bool windowed) {
+    frameDelta = elapsedMs;
+    UpdateCursor(windowed);
+    // Reading the button edges clears them, so a click is seen in one frame only.
+    const bool left = input_->ButtonPressed(0);
+    const bool right = input_->ButtonPressed(1);
+    leftClicked = active && left;
+    rightClicked = active && right;
+    if (!ready) {
+        platform_->clock().sleep(1);
+        leftClicked = rightClicked = false;
+        return -1;
+    }
+    displaySwitchRequested = (input_->KeyHeld(key::kLeftAlt) || input_->KeyHeld(key::kRightAlt)) &&
+                             input_->KeyHeld(key::kReturn);
+
+    if (mode >= 0 && mode < GameMode::kCount && kModeTable[mode].logic) {
+        (this->*kModeTable[mode].logic)();
+    }
+    logicEndTime = platform_->clock().now();
+    // The mode is read again: a logic procedure that changed it shows the new mode at once.
+    if (mode >= 0 && mode < GameMode::kCount && kModeTable[mode].draw) {
+        (this->*kModeTable[mode].draw)();
+    }
+    if (confirmOpen) {
+        quitRequested = false;
+    }
+    previousFrameTime = logicEndTime;
+    leftClicked = rightClicked = false;
+    if (displaySwitchRequested) {
+        systemData.setWindowModeByte(!systemData.windowModeByte());
+        return 1;
+    }
+    return 0;
+}
+
+bool CADV::Triggered(int kind, const ScreenRect* area) {
+    if ((input_->KeyHeld(key::kLeftAlt) || input_->KeyHeld(key::kRightAlt)) &&
+        input_->KeyHeld(key::kReturn)) {
+        return false;
+    }
+    if (!active) {
+        return false;
+    }
+    if (kind != kDecide && kind != kCancel && kind != kDecideEvenUnderConfirm) {
+        return false;
+    }
+    if (confirmOpen && kind != kDecideEvenUnderConfirm) {
+        return false;
+    }
+    const bool decide = kind != kCancel;
+    // Asking takes the press, so the keys are asked in order and only until one answers.
+    auto decideKeys = [this] {
+        return input_->KeyPressed(key::kSpace) || input_->KeyPressed(key::kReturn) ||
+               input_->KeyPressed(key::kKeypadEnter);
+    };
+    if (!cursorInside) {
+        return decide ? decideKeys() : input_->KeyPressed(key::kEscape);
+    }
+    if (area && area->right == -1 && area->bottom == -1) {
+        return decide ? leftClicked : rightClicked;
+    }
+    if (area && area->left == -1 && area->top == -1) {
+        if (decide) {
+            return decideKeys();
+        }
+        return input_->KeyPressed(key::kEscape) || input_->KeyPressed(key::kBackspace);
+    }
+    const bool inside = !area || (area->left < cursorX && cursorX < area->right &&
+                                  area->top < cursorY && cursorY < area->bottom);
+    if (decide) {
+        return (leftClicked && inside) || decideKeys();
+    }
+    return (rightClicked && inside) || input_->KeyPressed(key::kEscape);
+}
+
+void CADV::OpeningMovieLogic() {
+    // No opening movie to play: it counts as finished.
+    mode = GameMode::kTitle;
+}
+
+void CADV::ScenarioLogic() {}
+
+void CADV::ScenarioDraw() {}
+
+void CADV::QuitGame() {
+    SaveReadText();
+    quitRequested = true;
+}
+
+bool CADV::SaveReadText() {
+    return ReadTextFile::save(ReadTextFile::kFileName, readPositions);
+}
+
+bool CADV::StartScript(const std::string& name, const std::string& label) {
+    (void)name;
+    (void)label;
+    mode = GameMode::kScenario;
+    return true;
+}
+
+} // namespace kagami

@@ -1,0 +1,261 @@
+#include "app/entry_point.h"
+
+#include "app/app_config.h"
+#include "app/archives.h"
+#include "app/cdirectx9.h"
+#include "app/engine_log.h"
+#include "app/input_devices.h"
+#include "app/launch_options.h"
+#include "app/screenshot_writer.h"
+#include "platform/key_codes.h"
+#include "platform/message_box.h"
+#include "platform/platform.h"
+#include "platform/single_instance.h"
+#include "platform/text_encoding.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+namespace kagami {
+namespace {
+
+constexpr int kExitFailure = -1; // 255 as a process status
+constexpr const char* kBuildString = "Version 1.00 BUILD 1 (2007/12/06)";
+
+std::string executableDirectory() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+// Everything start-up makes, kept until the process ends.
+struct Engine {
+    LaunchOptions options;
+    AppConfig config;
+    Archives archives;
+    SingleInstance instance;
+    std::unique_ptr<Platform> platform;
+    InputDevices input;
+};
+
+// The window and device part of start-up. Returns 1 on success, 0 when start-up must end
+// quietly (exit 0), -1 after a fatal failure that was already reported (exit 255).
+int InitInstance(Engine& e) {
+    if (!e.platform->createWindow(e.config.title)) {
+        return 0;
+    }
+    CADV& game = gDirectX9.game;
+    game.fullInstall = true;
+    logLine(sjis("フルインストール"));
+
+    struct {
+        PkdArchive* archive;
+        const char* name;
+    } const rest[] = {
+        {&e.archives.thumb, "thumb.pkd"}, {&e.archives.bg, "bg.pkd"}, {&e.archives.chr, "chr.pkd"}};
+    for (const auto& r : rest) {
+        if (!r.archive->open(r.name)) {
+            showMessageBox(e.config.title, std::string(r.name) + " not found. Initialize failed.");
+            return -1;
+        }
+    }
+
+    if (!game.systemData.load()) {
+        game.systemData.resetSystemData();
+        game.unlockData.clearForReset();
+        game.systemData.save();
+    }
+
+    // The game's own options, anywhere in the command line.
+    const std::string& commandLine = e.options.commandLine;
+    bool windowed = true;
+    bool anyOption = false;
+    if (commandLine.find("-low_movie") != std::string::npos) {
+        game.systemData.setMovieHighQuality(false);
+        anyOption = true;
+    }
+    if (commandLine.find("-full") != std::string::npos) {
+        windowed = false;
+        game.systemData.setWindowModeByte(false);
+        anyOption = true;
+    }
+    if (commandLine.find("-window") != std::string::npos) {
+        windowed = true;
+        game.systemData.setWindowModeByte(true);
+        anyOption = true;
+    }
+    if (anyOption) {
+        game.systemData.save();
+    }
+    game.cursorCheck = game.systemData.windowModeByte();
+
+    e.instance.listen();
+    e.input.Init(&e.platform->input());
+    game.Attach(e.platform.get(), &e.input, &e.archives);
+
+    logLine("DirectSound Create", "InitInstance", 0);
+    // Sound arrives with the audio subsystem; until then the game runs silent.
+
+    if (!gDirectX9.initialized && !gDirectX9.Create(e.platform.get(), &e.input, windowed)) {
+        showMessageBox(
+            e.config.title,
+            sjis("DirectX9の作成に失敗しました。\n\nDirectX9.0C 2004 Aug.以降のランタイムが\n"
+                 "インストールされているか確認してください。"),
+            MessageIcon::Error);
+        return 0;
+    }
+    e.platform->showWindow();
+    return 1;
+}
+
+void takeScreenshots(const Engine& e, uint32_t frame, Renderer& renderer) {
+    for (const auto& [shotFrame, path] : e.options.screenshots) {
+        if (shotFrame != frame) {
+            continue;
+        }
+        std::vector<uint8_t> pixels;
+        if (!renderer.readBackBuffer(pixels) ||
+            !writeScreenshotPng(path, pixels, Renderer::kScreenWidth, Renderer::kScreenHeight)) {
+            std::fprintf(stderr, "kagami: cannot write screenshot %s\n", path.c_str());
+        }
+    }
+}
+
+// The frame loop: events first, then one tick. Returns the exit code.
+int RunMainLoop(Engine& e) {
+    CADV& game = gDirectX9.game;
+    uint32_t frame = 0;
+    bool running = true;
+    std::vector<PlatformEvent> events;
+    while (running) {
+        ++frame;
+        e.platform->beginFrame(frame);
+        events.clear();
+        e.platform->pumpEvents(events);
+        for (PlatformEvent event : events) {
+            switch (event) {
+            case PlatformEvent::FocusGained:
+                e.input.Reacquire();
+                game.active = true;
+                break;
+            case PlatformEvent::FocusLost:
+                game.active = false;
+                break;
+            case PlatformEvent::CloseRequested:
+                // The window closes: the read marks are kept, then everything shuts down.
+                game.SaveReadText();
+                gDirectX9.Shutdown();
+                running = false;
+                break;
+            case PlatformEvent::DeviceLost:
+                gDirectX9.deviceLost = true;
+                break;
+            case PlatformEvent::DeviceRestored:
+                gDirectX9.deviceLost = false;
+                gDirectX9.Reset();
+                break;
+            }
+        }
+        if (!running) {
+            break;
+        }
+        if (e.instance.pollRaiseRequest()) {
+            e.platform->raiseWindow();
+        }
+        gDirectX9.afterDraw = [&e, frame](Renderer& renderer) {
+            takeScreenshots(e, frame, renderer);
+        };
+        gDirectX9.FrameTick();
+        if (gDirectX9.quitRequested) {
+            running = false;
+        } else if (e.options.frames >= 0 && frame >= e.options.frames) {
+            // The end of a timed run quits as the quit confirmation does.
+            game.QuitGame();
+            gDirectX9.quitRequested = true;
+            gDirectX9.Shutdown();
+            running = false;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int EngineMain(int argc, const char* const* argv) {
+    Engine e;
+    std::string error;
+    if (!e.options.parse(argc, argv, error)) {
+        std::fprintf(stderr, "kagami: %s\n%s", error.c_str(), LaunchOptions::usage());
+        return 2;
+    }
+    if (e.options.help) {
+        std::fputs(LaunchOptions::usage(), stdout);
+        return 0;
+    }
+    if (!e.options.gameDirectory.empty() && chdir(e.options.gameDirectory.c_str()) != 0) {
+        std::fprintf(stderr, "kagami: cannot enter the game directory %s\n",
+                     e.options.gameDirectory.c_str());
+        return kExitFailure & 0xFF;
+    }
+    EngineLog& log = EngineLog::instance();
+    if (e.options.logStdout) {
+        log.setEcho([](const std::string& line) {
+            std::string utf8 = sjisToUtf8(line);
+            std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+            std::fflush(stdout);
+        });
+    }
+
+    if (!e.archives.system.open("system.pkd")) {
+        showMessageBox("", "system.pkd not found. Initialize failed.");
+        return kExitFailure & 0xFF;
+    }
+    if (!e.config.load(e.archives.system)) {
+        logLine(sjis("コンフィグファイル CONFIG\\APPDATA.TXT の読み込みに失敗しました"));
+        showMessageBox("", sjis("アプリケーション初期化情報の取得に失敗しました。"));
+        return kExitFailure & 0xFF;
+    }
+
+    PlatformOptions platformOptions;
+    platformOptions.headless = e.options.headless;
+    platformOptions.frameMs = e.options.frameMs;
+    platformOptions.inputTimelinePath = e.options.inputTimeline;
+    e.platform = createPlatform(platformOptions);
+    if (!e.platform->init(error)) {
+        std::fprintf(stderr, "kagami: %s\n", error.c_str());
+        return kExitFailure & 0xFF;
+    }
+
+    if (e.instance.acquire(e.config.title) == SingleInstance::Result::OtherRaised) {
+        return 0;
+    }
+    logLine(formatText(sjis("%s %sを起動しました。"), e.config.title.c_str(), kBuildString));
+
+    const int init = InitInstance(e);
+    if (init <= 0) {
+        e.platform->shutdown();
+        return init < 0 ? (kExitFailure & 0xFF) : 0;
+    }
+
+    logLine("Calling gDirectX9.Initialize()");
+    gDirectX9.Initialize();
+    if (!e.options.startScript.empty()) {
+        const std::string& start = e.options.startScript;
+        const size_t colon = start.find(':');
+        gDirectX9.game.StartScript(start.substr(0, colon),
+                                   colon == std::string::npos ? "" : start.substr(colon + 1));
+    }
+    logLine("Enter mainloop");
+    const int exitCode = RunMainLoop(e);
+
+    // The log reaches its file only while the chord is held at this moment.
+    if (e.input.KeyHeld(key::kLeftCtrl) && e.input.KeyHeld(key::kLeftShift)) {
+        log.writeFile(executableDirectory(), e.config.logPrefix);
+    }
+    e.platform->shutdown();
+    e.instance.release();
+    return exitCode;
+}
+
+} // namespace kagami

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kagami {
+
+// What the command line asks for. The game's own options ("-window", "-full", "-low_movie")
+// are found anywhere in the remaining command-line text by plain substring search; the
+// harness flags (--game, --headless, ...) are taken out first.
+struct LaunchOptions {
+    std::string gameDirectory;
+    bool headless = false;
+    int64_t frames = -1; // run until quit when negative
+    uint32_t frameMs = 16;
+    std::string inputTimeline;
+    std::vector<std::pair<uint32_t, std::string>> screenshots; // frame, PNG path
+    bool logStdout = false;
+    std::string startScript; // NAME or NAME:LABEL
+    bool help = false;
+    // Every argument that is not a harness flag, joined with spaces.
+    std::string commandLine;
+
+    // False with a message for a malformed harness flag.
+    bool parse(int argc, const char* const* argv, std::string& error);
+
+    static const char* usage();
+};
+
+} // namespace kagami

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/input_timeline.h"
+#include "platform/platform.h"
+#include "platform/sdl_renderer.h"
+
+#include <cstdint>
+#include <deque>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace kagami {
+
+// The desktop backend: one SDL window, the GPU renderer, the real millisecond clock, and the
+// keyboard and mouse state built from the window's events (and from an input timeline when
+// one is given).
+class SdlPlatform : public Platform, public InputSource {
+public:
+    explicit SdlPlatform(const PlatformOptions& options);
+    ~SdlPlatform() override;
+
+    bool init(std::string& error) override;
+    bool createWindow(const std::string& caption) override;
+    bool createRenderer(bool windowed) override;
+    void showWindow() override;
+    void raiseWindow() override;
+    bool setWindowed(bool windowed) override;
+    bool headless() const override { return false; }
+
+    Clock& clock() override { return clock_; }
+    Renderer& renderer() override { return renderer_; }
+    InputSource& input() override { return *this; }
+
+    void beginFrame(uint32_t frameNumber) override;
+    void pumpEvents(std::vector<PlatformEvent>& events) override;
+    void present() override;
+    void shutdown() override;
+
+    bool readKeyboard(uint8_t state[256]) override;
+    bool readMouse(MouseState& state) override;
+    void cursorPosition(int& x, int& y) const override;
+    void warpCursor(int x, int y) override;
+
+    // The engine key code (key_codes.h) of a desktop scancode, 0 when it has none.
+    static uint8_t keyCodeOf(int scancode);
+
+protected:
+    // The video driver to ask for (empty: the desktop's own).
+    virtual const char* videoDriver() const { return nullptr; }
+    virtual bool wantVsync() const { return true; }
+    // Applies one timeline event through the same handlers as the desktop's events.
+    void applyTimelineEvent(const InputTimeline::Event& event);
+
+    PlatformOptions options_;
+    SDL_Window* window_ = nullptr;
+    SdlRenderer renderer_;
+    InputTimeline timeline_;
+    std::deque<PlatformEvent> pending_;
+    bool focused_ = false;
+
+private:
+    class RealClock : public Clock {
+    public:
+        uint32_t now() const override;
+        void sleep(uint32_t ms) override;
+    };
+
+    void handleEvent(const SDL_Event& event, std::vector<PlatformEvent>& events);
+    void setKey(int scancode, bool down);
+    void setButton(int button, bool down);
+    void moveTo(int x, int y);
+
+    RealClock clock_;
+    uint8_t keys_[256] = {};
+    uint8_t buttons_[4] = {};
+    int cursorX_ = 0;
+    int cursorY_ = 0;
+    int32_t motionX_ = 0;
+    int32_t motionY_ = 0;
+    int32_t wheel_ = 0;
+    uint32_t lastPresent_ = 0;
+    bool sdlStarted_ = false;
+};
+
+} // namespace kagami
