@@ -217,6 +217,13 @@ int EngineMain(int argc, const char* const* argv) {
         return kExitFailure & 0xFF;
     }
 
+    // Only a copy with a window takes part: headless runs (tests, tools) may run side by side.
+    if (!e.options.headless &&
+        e.instance.acquire(e.config.title) == SingleInstance::Result::OtherRaised) {
+        return 0;
+    }
+    logLine(formatText(sjis("%s %sを起動しました。"), e.config.title.c_str(), kBuildString));
+
     PlatformOptions platformOptions;
     platformOptions.headless = e.options.headless;
     platformOptions.frameMs = e.options.frameMs;
@@ -226,11 +233,6 @@ int EngineMain(int argc, const char* const* argv) {
         std::fprintf(stderr, "kagami: %s\n", error.c_str());
         return kExitFailure & 0xFF;
     }
-
-    if (e.instance.acquire(e.config.title) == SingleInstance::Result::OtherRaised) {
-        return 0;
-    }
-    logLine(formatText(sjis("%s %sを起動しました。"), e.config.title.c_str(), kBuildString));
 
     const int init = InitInstance(e);
     if (init <= 0) {

@@ -25,6 +25,8 @@ void showMessageBox(const std::string& caption, const std::string& text, Message
     std::fflush(stderr);
 }
 
-void setMessageBoxHandler(MessageBoxHandler h) { handler() = std::move(h); }
+void setMessageBoxHandler(MessageBoxHandler h) {
+    handler() = std::move(h);
+}
 
 } // namespace kagami

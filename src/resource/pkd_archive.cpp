@@ -1,5 +1,6 @@
 #include "resource/pkd_archive.h"
 
+#include "platform/text_encoding.h"
 #include "resource/byte_scramble.h"
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 
 namespace kagami {
 namespace {
@@ -33,49 +35,72 @@ struct FileCloser {
 
 std::string PkdArchive::upperName(const std::string& name) {
     std::string out = name;
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto b = static_cast<unsigned char>(out[i]);
+        if (isSjisLeadByte(b)) {
+            // Trail bytes run 0x40-0xFC and so include a-z: "\x83\x41" and "\x83\x61" are two
+            // different katakana and must stay two names.
+            ++i;
+        } else if (b >= 'a' && b <= 'z') {
+            out[i] = static_cast<char>(b - 'a' + 'A');
         }
     }
     return out;
+}
+
+PkdArchive::DirectoryStatus PkdArchive::readDirectory(const std::string& path,
+                                                      std::vector<PkdEntry>& out, int32_t& count) {
+    out.clear();
+    count = 0;
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return DirectoryStatus::CannotOpen;
+    }
+    uint8_t header[kHeaderSize];
+    if (std::fread(header, 1, sizeof(header), file.get()) != sizeof(header) ||
+        std::memcmp(header, "PACK", 4) != 0) {
+        return DirectoryStatus::BadMagic;
+    }
+    count = readLe32(header + 4);
+
+    std::fseek(file.get(), 0, SEEK_END);
+    const long fileSize = std::ftell(file.get());
+    std::fseek(file.get(), static_cast<long>(kHeaderSize), SEEK_SET);
+
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t raw[kEntrySize];
+        if (std::fread(raw, 1, kEntrySize, file.get()) != kEntrySize) {
+            return DirectoryStatus::Truncated;
+        }
+        ByteScramble::applyInPlace(raw, kEntrySize);
+        // A name with no terminator in its field is cut at 127 bytes.
+        const size_t nameLength = strnlen(reinterpret_cast<const char*>(raw), kNameFieldSize - 1);
+        PkdEntry entry;
+        entry.name.assign(reinterpret_cast<const char*>(raw), nameLength);
+        entry.size = readLe32(raw + kNameFieldSize);
+        entry.offset = readLe32(raw + kNameFieldSize + 4);
+        entry.valid = entry.size >= 0 && entry.offset >= 0 &&
+                      static_cast<int64_t>(entry.offset) + entry.size <= fileSize;
+        out.push_back(std::move(entry));
+    }
+    return DirectoryStatus::Ok;
 }
 
 bool PkdArchive::open(const std::string& path) {
     path_ = path;
     entries_.clear();
     entryCount_ = 0;
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    std::vector<PkdEntry> directory;
+    const DirectoryStatus status = readDirectory(path, directory, entryCount_);
+    if (status == DirectoryStatus::CannotOpen || status == DirectoryStatus::BadMagic) {
         return false;
     }
-    uint8_t header[8];
-    if (std::fread(header, 1, sizeof(header), file.get()) != sizeof(header) ||
-        std::memcmp(header, "PACK", 4) != 0) {
-        return false;
-    }
-    entryCount_ = readLe32(header + 4);
-
-    std::fseek(file.get(), 0, SEEK_END);
-    const long fileSize = std::ftell(file.get());
-    std::fseek(file.get(), 8, SEEK_SET);
-
-    for (int32_t i = 0; i < entryCount_; ++i) {
-        uint8_t raw[kEntrySize];
-        if (std::fread(raw, 1, kEntrySize, file.get()) != kEntrySize) {
-            // A directory shorter than its count: keep what was read whole.
-            break;
-        }
-        ByteScramble::applyInPlace(raw, kEntrySize);
-        // A name with no terminator in its field is cut at 127 bytes.
-        size_t nameLength = strnlen(reinterpret_cast<const char*>(raw), kNameFieldSize - 1);
-        PkdEntry entry;
-        entry.name = upperName(std::string(reinterpret_cast<const char*>(raw), nameLength));
-        entry.size = readLe32(raw + 128);
-        entry.offset = readLe32(raw + 132);
-        entry.valid = entry.size >= 0 && entry.offset >= 0 &&
-                      static_cast<int64_t>(entry.offset) + entry.size <= fileSize;
-        entries_[entry.name] = entry;
+    // A truncated directory keeps the entries read in full. A later entry with the same name
+    // replaces an earlier one.
+    for (PkdEntry& entry : directory) {
+        entry.name = upperName(entry.name);
+        std::string key = entry.name;
+        entries_[std::move(key)] = std::move(entry);
     }
     return true;
 }

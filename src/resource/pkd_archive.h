@@ -7,7 +7,8 @@
 
 namespace kagami {
 
-// One directory entry of an archive, name upper-cased.
+// One directory entry of an archive. In PkdArchive::entries() the name is upper-cased; in
+// PkdArchive::readDirectory() it is the name as stored.
 struct PkdEntry {
     std::string name;
     int32_t size = 0;
@@ -23,6 +24,10 @@ class PkdArchive {
 public:
     static constexpr size_t kEntrySize = 136;
     static constexpr size_t kNameFieldSize = 128;
+    static constexpr size_t kHeaderSize = 8;
+
+    // How reading a directory ended.
+    enum class DirectoryStatus { Ok, CannotOpen, BadMagic, Truncated };
 
     // Reads the directory of the archive at path (relative to the current directory). False if
     // the file cannot be opened or does not start with "PACK". A directory shorter than its
@@ -46,8 +51,16 @@ public:
     int32_t entryCount() const { return entryCount_; }
     const std::map<std::string, PkdEntry>& entries() const { return entries_; }
 
-    // Upper-cases a-z only, byte by byte; Shift-JIS bytes and everything else stay.
+    // Upper-cases a-z only. The second byte of a double-byte Shift-JIS character stays as it is
+    // even when it falls in a-z, so two different Japanese names never fold together.
     static std::string upperName(const std::string& name);
+
+    // Reads the directory of the archive at path as stored, for tools that need every entry in
+    // file order: names as written (cut at 127 bytes, not upper-cased), `valid` set from the
+    // file size. count receives the header's count (0 unless the magic was read). Truncated
+    // when the file ends before count entries; out then holds the entries read in full.
+    static DirectoryStatus readDirectory(const std::string& path, std::vector<PkdEntry>& out,
+                                         int32_t& count);
 
 private:
     const PkdEntry* find(const std::string& name) const;

@@ -1,0 +1,259 @@
+#include "script/script_reader.h"
+
+#include "resource/pkd_archive.h"
+
+#include <cassert>
+#include <climits>
+#include <cstdint>
+
+namespace kagami {
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Decimal text to int the way atoi reads it: leading white space, an optional sign, then
+// digits up to the first other byte; no digits give 0. Out-of-range values saturate instead of
+// being undefined.
+int parseLineNumber(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<int64_t>(INT_MAX) + 1) {
+            value = static_cast<int64_t>(INT_MAX) + 1;
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    return static_cast<int>(value);
+}
+
+// One pass over the bytes of a file whose text already ends with CR LF. The bytes are never
+// decoded: every byte that matters here (quote, blank, slash, CR, LF) is below 0x40 and so
+// cannot be the second byte of a Shift-JIS character.
+std::vector<std::string> cutTokens(std::string_view text) {
+    constexpr size_t kMaxTokenLength = ScriptReader::kTokenBufferSize - 1;
+    std::vector<std::string> out;
+    std::string buffer;
+    buffer.reserve(kMaxTokenLength);
+    bool inQuote = false;
+    bool inComment = false;
+    // Set by a space outside quotes and cleared only by an appended byte: a line that ends after
+    // a space, and every byte-less line after it, still ends its statement with an empty token.
+    bool spacePending = false;
+    int line = 1;
+
+    auto emit = [&out, &buffer] {
+        out.push_back(buffer);
+        buffer.clear();
+    };
+
+    size_t p = 0;
+    while (p < text.size()) {
+        const char c = text[p];
+        const char n = p + 1 < text.size() ? text[p + 1] : '\0';
+
+        if (!inComment) {
+            if (c == '"') {
+                // The quote itself is appended below whichever way it switches.
+                inQuote = !inQuote;
+            } else if (!inQuote) {
+                // Of a run of blanks only the last one acts as the separator.
+                if (isBlank(c) && isBlank(n)) {
+                    ++p;
+                    continue;
+                }
+                if (c == '/' && n == '/') {
+                    inComment = true;
+                    p += 2;
+                    continue;
+                }
+            }
+        }
+
+        if (c == '\r' && n == '\n') {
+            ++line;
+            p += 2;
+            if (inQuote) {
+                // A quoted token runs on over the line break, which it does not keep.
+                continue;
+            }
+            if (!buffer.empty() || spacePending) {
+                emit();
+                out.emplace_back(ScriptReader::kLineEnd);
+                out.emplace_back(ScriptReader::kLineMarker);
+                out.emplace_back(ScriptReader::kLineEnd);
+                out.push_back(std::to_string(line));
+                out.emplace_back(ScriptReader::kLineEnd);
+            }
+            buffer.clear();
+            inComment = false;
+            continue;
+        }
+
+        if (inComment) {
+            ++p;
+            continue;
+        }
+        if (c == '\t') {
+            // A tab separates but, unlike a space, does not make the line end with an empty
+            // token; inside quotes it is dropped.
+            if (!inQuote && !buffer.empty()) {
+                emit();
+            }
+            ++p;
+            continue;
+        }
+        if (c == ' ' && !inQuote) {
+            if (!buffer.empty()) {
+                emit();
+            }
+            spacePending = true;
+            ++p;
+            continue;
+        }
+        // Bytes past the buffer are dropped; the token goes on and still counts as appended to.
+        if (buffer.size() < kMaxTokenLength) {
+            buffer.push_back(c);
+        }
+        spacePending = false;
+        ++p;
+    }
+    // Whatever an unterminated quote collected is never emitted: the file ended inside it.
+    return out;
+}
+
+} // namespace
+
+std::vector<std::string> ScriptReader::Tokenize(std::string_view fileText) {
+    std::string text(fileText);
+    text += "\r\n";
+    return cutTokens(text);
+}
+
+void ScriptReader::clearStream() {
+    tokens_.clear();
+    tokenCount_ = -1;
+    position_ = 0;
+}
+
+void ScriptReader::takeText(std::string_view textWithLineEnd) {
+    tokens_ = cutTokens(textWithLineEnd);
+    assert(tokens_.size() < static_cast<size_t>(INT_MAX) && "token stream too long to index");
+    tokenCount_ = static_cast<int>(tokens_.size());
+    // The entry at tokenCount is read once as the empty token that ends the stream.
+    tokens_.emplace_back();
+    position_ = 0;
+}
+
+bool ScriptReader::Load(const std::string& path) {
+    clearStream();
+    fileName_ = path;
+    if (path.empty() || archive_ == nullptr) {
+        return false;
+    }
+    const int32_t size = archive_->sizeOf(path);
+    if (size < 1) {
+        return false;
+    }
+    const auto fileSize = static_cast<size_t>(size);
+    // Room for the file and the CR LF that ends its last line.
+    std::string text(fileSize + 2, '\0');
+    if (archive_->read(path, text.data(), fileSize) != size) {
+        return false;
+    }
+    text[fileSize] = '\r';
+    text[fileSize + 1] = '\n';
+    takeText(text);
+    return true;
+}
+
+void ScriptReader::LoadFromText(const std::string& fileName, const std::string& text) {
+    clearStream();
+    fileName_ = fileName;
+    std::string withLineEnd = text;
+    withLineEnd += "\r\n";
+    takeText(withLineEnd);
+}
+
+std::string ScriptReader::NextToken() {
+    // A marker reads as: skip "\n" tokens, take the next token as the line number, then return
+    // the token after it, every read being a NextToken of its own (so a marker word may stand
+    // where a number is expected). This loop runs that recursion with a count of the markers
+    // still waiting for their number, so a script full of marker words cannot exhaust the stack.
+    int markersWaiting = 0;
+    while (true) {
+        std::string token;
+        if (position_ < 0 || position_ > tokenCount_) {
+            token = kEndOfStream;
+        } else {
+            token = tokens_[static_cast<size_t>(position_)];
+            ++position_;
+            if (token == kLineMarker) {
+                ++markersWaiting;
+                continue;
+            }
+        }
+        if (markersWaiting == 0) {
+            return token;
+        }
+        if (token != kLineEnd) {
+            lineNumber_ = parseLineNumber(token);
+            --markersWaiting;
+        }
+    }
+}
+
+void ScriptReader::Seek(int index) {
+    if (index > tokenCount_) {
+        index = tokenCount_;
+    }
+    position_ = index < 0 ? 0 : index;
+}
+
+int ScriptReader::FindLabel(const std::string& target, bool clickableMode) {
+    if (target.empty()) {
+        return -1;
+    }
+    const std::string wanted = target.substr(1) + ":";
+    bool outOfScope = false;
+
+    for (int i = position_ < 0 ? 0 : position_; i < tokenCount_; ++i) {
+        const std::string& token = tokens_[static_cast<size_t>(i)];
+        if (clickableMode && token == "]") {
+            outOfScope = true;
+        }
+        if (token == wanted) {
+            position_ = i + 1;
+            return outOfScope ? 1 : 0;
+        }
+    }
+    const int last = static_cast<int>(tokens_.size()) - 1;
+    for (int i = position_ - 1 < last ? position_ - 1 : last; i >= 0; --i) {
+        const std::string& token = tokens_[static_cast<size_t>(i)];
+        if (clickableMode && token.find('[', 1) != std::string::npos) {
+            outOfScope = true;
+        }
+        if (token == wanted) {
+            position_ = i + 1;
+            return outOfScope ? 1 : 0;
+        }
+    }
+    return -1;
+}
+
+} // namespace kagami

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds Kagami twice (optimised, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs the whole test suite on both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+run_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+}
+
+echo "== optimised build =="
+run_build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAGAMI_BUILD_BENCH=OFF
+echo "== sanitizer build =="
+run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKAGAMI_SANITIZE=ON -DKAGAMI_BUILD_BENCH=OFF

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kagami {
+
+// Whole-file access for the small files the engine rewrites while the game runs (system data,
+// unlock data, read-text flags): writes that never leave a half-written file behind, and reads
+// that never take more than the caller can use. Stateless; called on the main thread.
+class AtomicFile {
+public:
+    enum class ReadStatus {
+        Ok,
+        // Nothing exists at the path.
+        Missing,
+        // Something exists but cannot be read as a regular file (a directory, no permission, an
+        // I/O error).
+        Unreadable,
+        // Only from readFixedSize: the file exists but does not hold exactly the expected size.
+        WrongSize,
+    };
+
+    // Suffix of the name under which readFixedSize keeps a file of the wrong size.
+    static constexpr const char* kSetAsideSuffix = ".bad";
+
+    // Replaces the file at path with the size bytes at data. The bytes go to a new file of a
+    // unique name in the same directory, which is flushed and synced to disk and then renamed
+    // over path, so that path holds either the old content or the new one, whatever happens.
+    // On any failure the temporary file is removed, path is left as it was, and false is
+    // returned. Nothing is logged; the caller knows what the file means to the player.
+    static bool write(const std::string& path, const void* data, size_t size);
+
+    // Reads at most maxBytes from the start of the regular file at path into out (resized to
+    // the bytes read) and sets fileSize to the size the file really has, which may be larger.
+    // On failure out is empty and fileSize 0.
+    static ReadStatus readBounded(const std::string& path, size_t maxBytes,
+                                  std::vector<uint8_t>& out, uint64_t& fileSize);
+
+    // Reads the file at path into size bytes at destination if it holds exactly size bytes;
+    // otherwise destination is untouched. A missing file is quiet. A file that cannot be read
+    // is logged. A file of any other size is logged and renamed to path + kSetAsideSuffix
+    // (replacing an older one), so that whatever the caller writes next at path does not
+    // destroy it.
+    static ReadStatus readFixedSize(const std::string& path, void* destination, size_t size);
+};
+
+} // namespace kagami

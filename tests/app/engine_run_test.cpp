@@ -1,0 +1,188 @@
+// Runs the engine binary on small game directories built in the test and looks at what a
+// player or an author sees: exit status, messages, log lines, screenshots.
+#include "support/game_fixture.h"
+
+#include "platform/text_encoding.h"
+
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace kagami {
+namespace {
+
+using test::GameFixture;
+using test::runProgram;
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool isPng(const std::filesystem::path& path) {
+    return slurp(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0;
+}
+
+std::vector<std::string> headlessArgs(const GameFixture& game, int frames) {
+    return {KAGAMI_ENGINE_PATH, "--game", game.dir().string(), "--headless", "--frames",
+            std::to_string(frames), "--log-stdout"};
+}
+
+TEST(EngineRun, StartsLogsInOrderAndWritesScreenshot) {
+    GameFixture game("start");
+    game.writeMinimalGame();
+    auto args = headlessArgs(game, 120);
+    const std::string shot = (game.dir() / "a.png").string();
+    args.insert(args.end(), {"--screenshot", "60:" + shot});
+    auto run = runProgram(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> expected = {
+        "[ : 0] " + game.title() + " Version 1.00 BUILD 1 (2007/12/06)を起動しました。\n",
+        "[ : 0] フルインストール\n",
+        "[InitInstance : 0] DirectSound Create\n",
+        "[ : 0] Calling gDirectX9.Initialize()\n",
+        "[ : 0] Enter mainloop\n",
+    };
+    size_t at = 0;
+    for (const std::string& line : expected) {
+        size_t found = run.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << run.out;
+        at = found + line.size();
+    }
+    EXPECT_TRUE(isPng(shot));
+    // The quit at the last frame saves the read-text flags; system data was written at start.
+    EXPECT_TRUE(std::filesystem::exists(game.dir() / "text.dat"));
+    EXPECT_EQ(std::filesystem::file_size(game.dir() / "system.dat"), 252u);
+}
+
+TEST(EngineRun, FatalStartFailuresShowTheirMessageAndExit255) {
+    struct Case {
+        const char* name;
+        const char* removed;      // archive to delete, or null
+        bool noAppData;           // system archive without CONFIG\APPDATA.TXT
+        std::string message;      // UTF-8 as shown
+    };
+    const Case cases[] = {
+        {"no system archive", "system.pkd", false, "system.pkd not found. Initialize failed."},
+        {"no thumb archive", "thumb.pkd", false, "thumb.pkd not found. Initialize failed."},
+        {"no bg archive", "bg.pkd", false, "bg.pkd not found. Initialize failed."},
+        {"no chr archive", "chr.pkd", false, "chr.pkd not found. Initialize failed."},
+        {"no application data", nullptr, true,
+         "アプリケーション初期化情報の取得に失敗しました。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture game("fail");
+        game.writeMinimalGame();
+        if (c.removed) {
+            std::filesystem::remove(game.dir() / c.removed);
+        }
+        if (c.noAppData) {
+            game.writeArchive("system.pkd", {{"SCP\\startup.scp", "@wait 1\r\n"}});
+        }
+        auto run = runProgram(headlessArgs(game, 5));
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+}
+
+TEST(EngineRun, SameInputGivesSameLogAndPictures) {
+    GameFixture game("repeat");
+    game.writeMinimalGame();
+    const std::string timeline = (game.dir() / "input.txt").string();
+    std::ofstream(timeline) << "# a few inputs\n3 key Space\n5 click left 100 100\n8 wheel up\n";
+    std::string outputs[2];
+    std::string pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        // Each run starts from the same files.
+        for (const char* file : {"system.dat", "data.dat", "text.dat"}) {
+            std::filesystem::remove(game.dir() / file);
+        }
+        auto args = headlessArgs(game, 30);
+        const std::string shot = (game.dir() / ("s" + std::to_string(i) + ".png")).string();
+        args.insert(args.end(), {"--input", timeline, "--screenshot", "20:" + shot});
+        auto run = runProgram(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        outputs[i] = run.out;
+        pictures[i] = slurp(shot);
+    }
+    EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST(EngineRun, BadHarnessArgumentsAreRefused) {
+    GameFixture game("args");
+    game.writeMinimalGame();
+    const std::string badTimeline = (game.dir() / "bad.txt").string();
+    std::ofstream(badTimeline) << "3 key NoSuchKey\n";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--frames", "many"},
+        {"--screenshot", "60"},
+        {"--input", badTimeline},
+    };
+    for (const auto& extra : cases) {
+        auto args = headlessArgs(game, 5);
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto run = runProgram(args);
+        EXPECT_NE(run.exitCode, 0) << extra[0];
+        EXPECT_FALSE(run.err.empty()) << extra[0];
+    }
+}
+
+// A real window under a virtual X server: it opens, draws and quits; a second copy started
+// while the first runs brings the first to the front and leaves at once with 0.
+class WindowedRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+            GTEST_SKIP() << "xvfb-run is not installed";
+        }
+    }
+};
+
+TEST_F(WindowedRun, OpensAWindowAndDraws) {
+    GameFixture game("window");
+    game.writeMinimalGame();
+    const std::string shot = (game.dir() / "w.png").string();
+    auto run = runProgram({"/usr/bin/xvfb-run", "-a", KAGAMI_ENGINE_PATH, "--game",
+                           game.dir().string(), "--frames", "20", "--screenshot", "10:" + shot});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(isPng(shot));
+}
+
+TEST_F(WindowedRun, SecondCopyRaisesTheFirstAndExitsZero) {
+    GameFixture game("twice");
+    game.writeMinimalGame();
+    const std::string runtimeDir = (game.dir() / "run").string();
+    std::filesystem::create_directory(runtimeDir);
+    std::filesystem::permissions(runtimeDir, std::filesystem::perms::owner_all);
+    const std::map<std::string, std::string> env = {{"XDG_RUNTIME_DIR", runtimeDir}};
+
+    // The first copy runs for a few seconds in its own thread.
+    test::RunResult first;
+    std::thread firstThread([&] {
+        first = runProgram({"/usr/bin/xvfb-run", "-a", KAGAMI_ENGINE_PATH, "--game",
+                            game.dir().string(), "--frames", "400", "--log-stdout"},
+                           env);
+    });
+    // Wait until it listens for a second copy.
+    bool listening = false;
+    for (int i = 0; i < 200 && !listening; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const auto& entry : std::filesystem::directory_iterator(runtimeDir)) {
+            listening = listening || entry.path().extension() == ".sock";
+        }
+    }
+    ASSERT_TRUE(listening);
+    auto second = runProgram(
+        {KAGAMI_ENGINE_PATH, "--game", game.dir().string(), "--frames", "5", "--log-stdout"}, env);
+    firstThread.join();
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(second.out, "") << "the second copy must not start";
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("Enter mainloop"), std::string::npos);
+}
+
+} // namespace
+} // namespace kagami

@@ -1,0 +1,92 @@
+#include "script/pending_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace kagami {
+namespace {
+
+TEST(PendingCommandsTest, FindsRowsByDispatchRule) {
+    struct Case {
+        const char* token;
+        const char* word; // nullptr: not pending
+        int argumentTokens;
+        bool endsFrame;
+    };
+    const Case cases[] = {
+        {"@chr_load", "@chr_load", 1, true},     {"@chr_setpos", "@chr_setpos", 1, false},
+        {"@anime_init", "@anime_init", 0, true}, {"@bgm_stop", "@bgm_stop", 1, false},
+        {"@movie_play", "@movie_play", 0, true}, {"@def_text", "@def_text", -1, false},
+        {"@text,3,v01", "@text,", -1, true},     {"x@text,1", "@text,", -1, true},
+        {"@textwindow", "@textwindow", 1, true}, {"@text", nullptr, 0, false},
+        {"@bg_load", nullptr, 0, false},         {"@wait", nullptr, 0, false},
+        {"@chr_load,A", nullptr, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.token);
+        const PendingCommand* row = findPendingCommand(c.token);
+        if (!c.word) {
+            EXPECT_EQ(row, nullptr);
+            continue;
+        }
+        ASSERT_NE(row, nullptr);
+        EXPECT_STREQ(row->word, c.word);
+        EXPECT_EQ(row->argumentTokens, c.argumentTokens);
+        EXPECT_EQ(row->endsFrame, c.endsFrame);
+    }
+
+    // No row hides another: each word finds its own row.
+    std::set<std::string> words;
+    for (const PendingCommand& row : pendingCommands()) {
+        EXPECT_TRUE(words.insert(row.word).second) << row.word;
+        EXPECT_EQ(findPendingCommand(row.word), &row) << row.word;
+        EXPECT_EQ(row.argumentTokens == -1, row.block != PendingBlock::None) << row.word;
+    }
+}
+
+TEST(PendingCommandsTest, ConsumesExactlyTheHandlersTokens) {
+    struct Case {
+        const char* command;
+        const char* rest; // the script after the command token, words split at spaces
+        const char* next; // the first token left for the next statement
+        bool endsFrame;
+    };
+    const Case cases[] = {
+        {"@chr_load", "A,ev01 \n", "\n", true},
+        {"@se_play", "0 \n", "\n", false},
+        {"@anime_start", "\n", "\n", true},
+        // Records take four tokens whatever they hold; "}" only closes at a record start.
+        {"@def_text", "{ \n 5 Name 0FF0 on \n 6 } 0 off \n } \n", "\n", false},
+        {"@def_text", "\n", "EOF", true},
+        // The token after "{" is dropped even when it is a text line.
+        {"@text,1", "{ } \n line1 \n },nowait X", "X", true},
+        {"@text,1", "{ \n line1 \n line2 \n } X", "X", true},
+        {"@select", "{ \n a,*x \n b,*y \n } X", "X", true},
+        {"@select", "A,ev01 \n", "EOF", true},
+        // Only a token holding "}," closes a timed choice.
+        {"@battle_select", "{ \n a,*x,1 \n } \n },10,*late X", "X", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.rest);
+        std::vector<std::string> tokens;
+        std::istringstream in(c.rest);
+        std::string word;
+        while (std::getline(in, word, ' ')) {
+            tokens.push_back(word);
+        }
+        size_t next = 0;
+        auto nextToken = [&]() -> std::string {
+            return next < tokens.size() ? tokens[next++] : "EOF";
+        };
+        const PendingCommand* row = findPendingCommand(c.command);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(consumePendingCommand(*row, nextToken), c.endsFrame);
+        EXPECT_EQ(nextToken(), c.next);
+    }
+}
+
+} // namespace
+} // namespace kagami
