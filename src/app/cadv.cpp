@@ -29,6 +29,9 @@ void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
     platform_ = platform;
     input_ = input;
     archives_ = archives;
+    if (archives_) {
+        script.setArchive(&archives_->system);
+    }
 }
 
 void CADV::Initialize() {
@@ -126,9 +129,32 @@ void CADV::OpeningMovieLogic() {
     mode = GameMode::kTitle;
 }
 
-void CADV::ScenarioLogic() {}
+void CADV::ScenarioLogic() {
+    if (ScriptWait == 0 && !waitTimer.on && !sceneBusy) {
+        RunScript();
+        return;
+    }
+    if (ScriptWait == 3) {
+        // A click wait ends on the advance input or while the skip key is held.
+        const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
+        if (Triggered(kDecide, nullptr) || skipKey || skipMode || autoMode) {
+            ScriptWait = 0;
+        }
+    }
+}
 
-void CADV::ScenarioDraw() {}
+void CADV::ScenarioDraw() {
+    if (waitTimer.on) {
+        waitTimer.elapsed += frameDelta;
+        const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
+        if (waitTimer.elapsed >= waitTimer.duration || (skipKey && !endingFlag)) {
+            waitTimer.on = false;
+        }
+    }
+    if (ScriptWait == 4 && !sceneBusy) {
+        ScriptWait = 0;
+    }
+}
 
 void CADV::QuitGame() {
     SaveReadText();
@@ -140,10 +166,30 @@ bool CADV::SaveReadText() {
 }
 
 bool CADV::StartScript(const std::string& name, const std::string& label) {
-    (void)name;
-    (void)label;
+    std::string file = name;
+    if (file.find(".scp") == std::string::npos) {
+        file += ".scp";
+    }
+    if (!script.Load("SCP\\" + file)) {
+        return false;
+    }
+    if (!label.empty() && script.FindLabel("*" + label, false) != 0) {
+        return false;
+    }
+    ScriptWait = 0;
     mode = GameMode::kScenario;
     return true;
+}
+
+void CADV::ReturnToTitle() {
+    SaveReadText();
+    replayOrigin = ReplayOrigin::None;
+    mode = GameMode::kTitle;
+}
+
+void CADV::LeaveReplay(ReplayOrigin origin) {
+    replayOrigin = ReplayOrigin::None;
+    mode = origin == ReplayOrigin::Memories ? GameMode::kMemories : GameMode::kCgGallery;
 }
 
 } // namespace kagami

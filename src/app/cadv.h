@@ -7,9 +7,15 @@
 #include "save/system_data.h"
 #include "save/unlock_data.h"
 #include "script/read_position_map.h"
+#include "script/script_reader.h"
+#include "script/variable_banks.h"
+#include "script/variable_statements.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace kagami {
 
@@ -28,6 +34,9 @@ struct ScreenRect {
 // runs on the main thread only.
 class CADV {
 public:
+    // Where a replayed scene returns when its script ends.
+    enum class ReplayOrigin { None, CgGallery, Memories };
+
     // Decide/cancel kinds of Triggered.
     static constexpr int kDecide = 0;
     static constexpr int kCancel = 1;
@@ -58,8 +67,33 @@ public:
     bool SaveReadText();
 
     // Starts the scenario at SCP\<name>.scp (and *label when not empty), skipping the opening
-    // and the title. For authors and tests.
+    // and the title. For authors and tests. False when the script or the label is missing.
     bool StartScript(const std::string& name, const std::string& label);
+
+    // The interpreter: runs statements until one ends the frame. Called by the scenario logic
+    // when nothing is waited for.
+    void RunScript();
+    // The script reader's next token.
+    std::string NextToken() { return script.NextToken(); }
+    // Logs with the script's file name and line number ("[file : line] message").
+    void LogScript(const std::string& message);
+    // Logs a command's argument error: "(file.SCP)line行目 : error : 'command argument' :　"
+    // followed by the reason.
+    void LogCommandError(const std::string& command, const std::string& argument,
+                         const char* reasonUtf8);
+    // Raises the read position of the script being read.
+    void RecordReadPosition(const std::string& fileName, int line);
+    // Leaves the scenario for the title screen (saving the read marks).
+    void ReturnToTitle();
+    // Ends a replayed scene and returns to the gallery or the memories screen it came from.
+    void LeaveReplay(ReplayOrigin origin);
+    // What the interpreter does on reading "EOF".
+    void EndOfScript();
+    // The CG list index of an upper-cased name, -1 when the list does not hold it.
+    int CgIndexUpper(const std::string& upperName) const;
+    // Writes system.dat / data.dat now.
+    void SaveSystemData() { systemData.save(); }
+    void SaveUnlockData() { unlockData.save(); }
 
     // Shared state read by many parts of the game.
     int32_t frameDelta = 0;
@@ -83,6 +117,33 @@ public:
     UnlockData unlockData;
     ReadPositionMap readPositions;
 
+    // Scenario and interpreter state.
+    struct WaitTimer {
+        bool on = false;
+        int32_t elapsed = 0;
+        int32_t duration = 0;
+    };
+    ScriptReader script;
+    int32_t ScriptWait = 0;
+    WaitTimer waitTimer;
+    bool sceneBusy = false;
+    bool effectRunning = false;
+    int32_t effectKind = 0; // 0 white in, 1 white out, 2 black in, 3 black out, 4 wipe in, ...
+    bool endingFlag = false;
+    bool rollbackFlag = false;
+    bool skipMode = false;
+    bool autoMode = false;
+    char saveComment[64] = {};
+    std::vector<bool> ifStack;
+    bool clickableActive = false;
+    ReplayOrigin replayOrigin = ReplayOrigin::None;
+    // The local and affection variables (kept with a saved game).
+    int32_t localVars[VariableBanks::kLocalCount] = {};
+    int32_t favVars[VariableBanks::kFavourCount] = {};
+    VariableBanks banks{localVars, favVars, systemData.sysVars()};
+    // Variable, if and unlock-flag statements.
+    VariableStatements& variableStatements();
+
     Platform* platform() const { return platform_; }
     InputDevices* input() const { return input_; }
     Archives* archives() const { return archives_; }
@@ -103,6 +164,9 @@ private:
     Platform* platform_ = nullptr;
     InputDevices* input_ = nullptr;
     Archives* archives_ = nullptr;
+    std::function<int(const std::string&)> cgLookup_;
+    std::unique_ptr<VariableStatements::Context> statementContext_;
+    std::unique_ptr<VariableStatements> statements_;
 };
 
 } // namespace kagami

@@ -66,11 +66,16 @@ bool SystemData::load(const std::string& path) {
     }
     bytes_ = loaded;
     windowMode_ = flag(kWindowModeOffset);
+    for (int index = 0; index < kSysVarCount; ++index) {
+        sysVars_[static_cast<size_t>(index)] =
+            int32At(kSysVarOffset + 4 * static_cast<size_t>(index));
+    }
     return true;
 }
 
 bool SystemData::save(const std::string& path) {
     setFlag(kWindowModeOffset, windowMode_);
+    storeSysVars();
     if (!AtomicFile::write(path, bytes_.data(), bytes_.size())) {
         logLine(formatText(sjis("%sの書き込みに失敗しました。"), path.c_str()));
         return false;
@@ -123,14 +128,18 @@ void SystemData::setVoiceCategoryVolume(int category, int32_t value) {
 
 int32_t SystemData::sysVar(int index) const {
     assert(validSysVar(index) && "SystemData: $SYS index out of range");
-    return validSysVar(index) ? int32At(kSysVarOffset + 4 * static_cast<size_t>(index)) : 0;
+    return validSysVar(index) ? sysVars_[static_cast<size_t>(index)] : 0;
 }
 
 void SystemData::setSysVar(int index, int32_t value) {
     assert(validSysVar(index) && "SystemData: $SYS index out of range");
     if (validSysVar(index)) {
-        setInt32At(kSysVarOffset + 4 * static_cast<size_t>(index), value);
+        sysVars_[static_cast<size_t>(index)] = value;
     }
+}
+
+void SystemData::storeSysVars() const {
+    std::memcpy(bytes_.data() + kSysVarOffset, sysVars_.data(), sizeof(int32_t) * kSysVarCount);
 }
 
 int32_t SystemData::int32At(size_t offset) const {

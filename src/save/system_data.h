@@ -126,8 +126,14 @@ public:
     int32_t sysVar(int index) const;
     void setSysVar(int index, int32_t value);
 
+    // The system variables as live storage, for the script's variable banks.
+    std::span<int32_t, kSysVarCount> sysVars() { return sysVars_; }
+
     // The block as it is written to the file.
-    std::span<const uint8_t, kSize> bytes() const { return bytes_; }
+    std::span<const uint8_t, kSize> bytes() const {
+        storeSysVars();
+        return bytes_;
+    }
 
 private:
     bool flag(size_t offset) const { return bytes_[offset] != 0; }
@@ -135,7 +141,13 @@ private:
     int32_t int32At(size_t offset) const;
     void setInt32At(size_t offset, int32_t value);
 
-    std::array<uint8_t, kSize> bytes_{};
+    // Copies the live system variables into their place in the block.
+    void storeSysVars() const;
+
+    // The system variables live in their own aligned array (the script banks point at it) and
+    // join the block whenever it is read as bytes or saved.
+    mutable std::array<uint8_t, kSize> bytes_{};
+    std::array<int32_t, kSysVarCount> sysVars_{};
     bool windowMode_ = false;
 };
 
