@@ -39,6 +39,9 @@ void CADV::Initialize() {
     unlockData.load();
     ready = true;
     ReadTextFile::load(ReadTextFile::kFileName, readPositions);
+    if (archives_) {
+        extraModes.load(archives_->system);
+    }
 }
 
 void CADV::UpdateCursor(bool windowed) {

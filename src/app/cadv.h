@@ -6,13 +6,13 @@
 #include "platform/platform.h"
 #include "save/system_data.h"
 #include "save/unlock_data.h"
+#include "screens/extra_mode_config.h"
 #include "script/read_position_map.h"
 #include "script/script_reader.h"
 #include "script/variable_banks.h"
 #include "script/variable_statements.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +116,8 @@ public:
     SystemData systemData;
     UnlockData unlockData;
     ReadPositionMap readPositions;
+    // The gallery, memories and sound-room lists (and the CG list) read at start-up.
+    ExtraModeConfig extraModes;
 
     // Scenario and interpreter state.
     struct WaitTimer {
@@ -164,7 +166,6 @@ private:
     Platform* platform_ = nullptr;
     InputDevices* input_ = nullptr;
     Archives* archives_ = nullptr;
-    std::function<int(const std::string&)> cgLookup_;
     std::unique_ptr<VariableStatements::Context> statementContext_;
     std::unique_ptr<VariableStatements> statements_;
 };

@@ -245,9 +245,9 @@ int EngineMain(int argc, const char* const* argv) {
     if (!e.options.startScript.empty()) {
         const std::string& start = e.options.startScript;
         const size_t colon = start.find(':');
-        if (!gDirectX9.game.StartScript(start.substr(0, colon),
-                                        colon == std::string::npos ? ""
-                                                                   : start.substr(colon + 1))) {
+        if (!gDirectX9.game.StartScript(start.substr(0, colon), colon == std::string::npos
+                                                                    ? ""
+                                                                    : start.substr(colon + 1))) {
             std::fprintf(stderr, "kagami: cannot start at %s (no such script or label)\n",
                          start.c_str());
             e.platform->shutdown();

@@ -92,7 +92,9 @@ constexpr CommandEntry kCommands[] = {
 
 } // namespace
 
-std::span<const CommandEntry> commandTable() { return kCommands; }
+std::span<const CommandEntry> commandTable() {
+    return kCommands;
+}
 
 const CommandEntry* dispatchCommand(CADV& game, const std::string& token) {
     for (const CommandEntry& entry : kCommands) {

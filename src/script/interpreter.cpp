@@ -95,7 +95,7 @@ void CADV::EndOfScript() {
 }
 
 int CADV::CgIndexUpper(const std::string& upperName) const {
-    return cgLookup_ ? cgLookup_(upperName) : -1;
+    return extraModes.cgIndexUpper(upperName);
 }
 
 } // namespace kagami

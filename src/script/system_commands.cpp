@@ -92,7 +92,9 @@ ScriptFlow cmdHashIf(CADV& game, const std::string&) {
     return game.variableStatements().runHashIf();
 }
 
-ScriptFlow cmdHashEndif(CADV&, const std::string&) { return ScriptFlow::Continue; }
+ScriptFlow cmdHashEndif(CADV&, const std::string&) {
+    return ScriptFlow::Continue;
+}
 
 ScriptFlow cmdOmoideFlagSet(CADV& game, const std::string&) {
     return game.variableStatements().runOmoideFlagSet();
@@ -123,8 +125,8 @@ ScriptFlow cmdJump(CADV& game, const std::string&) {
         break;
     case 1:
         game.clickableActive = false;
-        game.LogScript(formatText(sjis("JUMP : ラベル %s は@clickableのスコープ外です"),
-                                  target.c_str()));
+        game.LogScript(
+            formatText(sjis("JUMP : ラベル %s は@clickableのスコープ外です"), target.c_str()));
         [[fallthrough]];
     default:
         game.LogScript(formatText(sjis("JUMP : ラベル %s "), target.c_str()));

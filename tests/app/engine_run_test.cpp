@@ -25,7 +25,7 @@ bool isPng(const std::filesystem::path& path) {
 }
 
 std::vector<std::string> headlessArgs(const GameFixture& game, int frames) {
-    return {KAGAMI_ENGINE_PATH, "--game", game.dir().string(), "--headless", "--frames",
+    return {KAGAMI_ENGINE_PATH,     "--game",      game.dir().string(), "--headless", "--frames",
             std::to_string(frames), "--log-stdout"};
 }
 
@@ -59,17 +59,16 @@ TEST(EngineRun, StartsLogsInOrderAndWritesScreenshot) {
 TEST(EngineRun, FatalStartFailuresShowTheirMessageAndExit255) {
     struct Case {
         const char* name;
-        const char* removed;      // archive to delete, or null
-        bool noAppData;           // system archive without CONFIG\APPDATA.TXT
-        std::string message;      // UTF-8 as shown
+        const char* removed; // archive to delete, or null
+        bool noAppData;      // system archive without CONFIG\APPDATA.TXT
+        std::string message; // UTF-8 as shown
     };
     const Case cases[] = {
         {"no system archive", "system.pkd", false, "system.pkd not found. Initialize failed."},
         {"no thumb archive", "thumb.pkd", false, "thumb.pkd not found. Initialize failed."},
         {"no bg archive", "bg.pkd", false, "bg.pkd not found. Initialize failed."},
         {"no chr archive", "chr.pkd", false, "chr.pkd not found. Initialize failed."},
-        {"no application data", nullptr, true,
-         "アプリケーション初期化情報の取得に失敗しました。"},
+        {"no application data", nullptr, true, "アプリケーション初期化情報の取得に失敗しました。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,10 +14,10 @@ LaunchOptions parse(std::vector<const char*> args, bool expectOk = true) {
 }
 
 TEST(LaunchOptions, HarnessFlagsAreTakenOutOfTheCommandLine) {
-    LaunchOptions o = parse({"--game", "g", "-full", "--headless", "--frames", "120", "--frame-ms",
-                             "20", "--input", "in.txt", "--screenshot", "60:/tmp/a.png",
-                             "--screenshot", "90:b.png", "--log-stdout", "-window", "--start",
-                             "a01:scene2"});
+    LaunchOptions o =
+        parse({"--game", "g", "-full", "--headless", "--frames", "120", "--frame-ms", "20",
+               "--input", "in.txt", "--screenshot", "60:/tmp/a.png", "--screenshot", "90:b.png",
+               "--log-stdout", "-window", "--start", "a01:scene2"});
     EXPECT_EQ(o.gameDirectory, "g");
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120);
@@ -33,9 +33,9 @@ TEST(LaunchOptions, HarnessFlagsAreTakenOutOfTheCommandLine) {
 
 TEST(LaunchOptions, MalformedFlagsAreRefused) {
     const std::vector<std::vector<const char*>> cases = {
-        {"--frames"},          {"--frames", "x"},       {"--frames", "-3"},
-        {"--frame-ms", "0"},   {"--screenshot", "60"},  {"--screenshot", "0:a.png"},
-        {"--screenshot", "5:"}, {"--start", ":label"}, {"--game"},
+        {"--frames"},           {"--frames", "x"},      {"--frames", "-3"},
+        {"--frame-ms", "0"},    {"--screenshot", "60"}, {"--screenshot", "0:a.png"},
+        {"--screenshot", "5:"}, {"--start", ":label"},  {"--game"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);

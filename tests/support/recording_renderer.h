@@ -42,8 +42,8 @@ public:
         return lastHandle;
     }
     void destroyTexture(TextureHandle texture) override { textures.erase(texture); }
-    bool updateTexture(TextureHandle texture, int x, int y, int width, int rows,
-                       const void* pixels, int pitch) override {
+    bool updateTexture(TextureHandle texture, int x, int y, int width, int rows, const void* pixels,
+                       int pitch) override {
         auto it = textures.find(texture);
         if (it == textures.end()) {
             return false;

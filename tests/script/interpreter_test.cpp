@@ -1,0 +1,177 @@
+// The interpreter loop on the game object, frame by frame: which statements run in a frame,
+// where the frame ends, and the log lines a script produces.
+#include "app/cadv.h"
+#include "app/engine_log.h"
+#include "platform/text_encoding.h"
+#include "script/system_commands.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace kagami {
+namespace {
+
+class InterpreterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kagami-interp-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        EngineLog::instance().clear();
+        game_.Attach(nullptr, &input_, &archives_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Loads text as the current script (lines joined with CR LF).
+    void load(const std::string& name, const std::vector<std::string>& lines) {
+        std::string text;
+        for (const std::string& line : lines) {
+            text += line + "\r\n";
+        }
+        game_.script.LoadFromText(name, text);
+    }
+    std::vector<std::string> takeLog() {
+        auto lines = std::vector<std::string>(EngineLog::instance().lines().begin(),
+                                              EngineLog::instance().lines().end());
+        EngineLog::instance().clear();
+        return lines;
+    }
+
+    std::filesystem::path dir_;
+    std::filesystem::path previous_;
+    InputDevices input_;
+    Archives archives_;
+    CADV game_;
+};
+
+TEST_F(InterpreterTest, ContinuingStatementsRunToTheEndInOneFrame) {
+    load("SCP\\a.scp",
+         {"start:", "$[0]++", "@jump *next", "$[0]++", "next:", "$[0]++", "@rollback_on"});
+    game_.RunScript();
+    EXPECT_EQ(game_.localVars[0], 2);
+    EXPECT_TRUE(game_.rollbackFlag);
+    // A label reached in execution is an unknown word, in the plain form.
+    const auto log = takeLog();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0], std::string("[ : 0] ") + sjis("そのような命令はありません。(start:)") + "\n");
+    EXPECT_EQ(log[2], std::string("[SCP\\a.scp : 3] ") + sjis("JUMP : ラベル *next ") + "\n");
+    // The jump lands after the label: it is not read again.
+    EXPECT_EQ(log[3],
+              std::string("[SCP\\a.scp : 6] ") + sjis("ローカル変数 : $[0] (1) -> (2)") + "\n");
+    // At the end the scenario stays put, reading "EOF" again each frame.
+    const int end = game_.script.Position();
+    game_.RunScript();
+    EXPECT_EQ(game_.script.Position(), end);
+    EXPECT_TRUE(takeLog().empty());
+}
+
+TEST_F(InterpreterTest, FrameEndsWhereTheCommandTableSays) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> script;
+        std::vector<int> localsAfterEachFrame; // $[0] after each RunScript
+        int scriptWait = 0;
+    };
+    const Case cases[] = {
+        {"assignment ends the frame", {"$[0] = 5", "$[0]++"}, {5, 6}},
+        {"wait ends the frame", {"$[0]++", "@wait 0", "$[0]++"}, {1, 2}},
+        {"keywait ends with wait 3", {"@keywait", "$[0]++"}, {0}, 3},
+        {"text statements end the frame", {"@text,1 {", "\"line\"", "}", "$[0]++"}, {0, 1}},
+        {"a token containing @text, is text", {"x@text,1 {", "}", "$[0]++"}, {0, 1}},
+        {"if ends the frame", {"if( 1 == 1 ){", "$[0]++", "}", "$[0]++"}, {0, 2}},
+        {"pending continuing command", {"@se_play a,1", "$[0]++", "@bgm_play b", "$[0]++"}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        game_.localVars[0] = 0;
+        game_.ScriptWait = 0;
+        game_.waitTimer = {};
+        load("SCP\\t.scp", c.script);
+        for (int expected : c.localsAfterEachFrame) {
+            game_.RunScript();
+            EXPECT_EQ(game_.localVars[0], expected);
+        }
+        EXPECT_EQ(game_.ScriptWait, c.scriptWait);
+        takeLog();
+    }
+}
+
+TEST_F(InterpreterTest, FadeInHoldsTheInterpreterButFadeOutDoesNot) {
+    load("SCP\\f.scp", {"$[0]++"});
+    game_.effectRunning = true;
+    for (int kind : {0, 2, 4}) {
+        game_.effectKind = kind;
+        game_.RunScript();
+        EXPECT_EQ(game_.script.Position(), 0) << kind;
+    }
+    game_.effectKind = 1;
+    game_.RunScript();
+    EXPECT_EQ(game_.localVars[0], 1);
+}
+
+TEST_F(InterpreterTest, LoadAndJumpLogLines) {
+    load("SCP\\a.scp", {"@jump *nowhere", "@load missing"});
+    game_.RunScript();
+    const auto log = takeLog();
+    ASSERT_EQ(log.size(), 2u);
+    // The first line has no line marker before it: the number is still the previous one.
+    EXPECT_EQ(log[0],
+              std::string("[SCP\\a.scp : 0] ") +
+                  sjis("ERROR : ラベル *nowhere はスクリプトファイル SCP\\a.scp にありません。") +
+                  "\n");
+    // A failed load keeps the line number and names the missing file.
+    EXPECT_EQ(log[1], "[SCP\\missing.scp : 2] ERROR: Load fail [missing.scp]\n");
+    // The read position of the script left behind was recorded.
+    EXPECT_EQ(game_.readPositions.lineFor("SCP\\a.scp"), 2);
+    // After a failed load the scenario reads the end of the script.
+    game_.RunScript();
+    EXPECT_TRUE(takeLog().empty());
+}
+
+TEST_F(InterpreterTest, CommandErrorLineFormat) {
+    load("SCP\\e.scp", {"@se_play"});
+    game_.NextToken();
+    game_.LogCommandError("@se_play", "x", "コマンド引数に問題があります。");
+    const auto log = takeLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], std::string("[SCP\\e.scp : 0] (SCP\\e.scp.SCP)0") +
+                          sjis("行目 : error : '@se_play x' :　コマンド引数に問題があります。") +
+                          "\n");
+}
+
+TEST(SaveComment, CutsAt62BytesAndTurnsBackslashIntoLineFeed) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    // 0x95 0x5C is one double-byte character whose second byte is a backslash.
+    const Case cases[] = {
+        {"a\\b", "a\nb"},
+        {"\x95\x5C"
+         "x",
+         "\x95\x5C"
+         "x"},
+        {std::string(70, 'z'), std::string(62, 'z')},
+        // A lead byte left without its second byte at the cut is dropped.
+        {std::string(61, 'z') + "\x95\x5C", std::string(61, 'z')},
+    };
+    for (const Case& c : cases) {
+        char comment[64];
+        std::memset(comment, 'q', sizeof(comment));
+        setSaveComment(comment, c.text);
+        EXPECT_EQ(std::string(comment), c.expected);
+        EXPECT_EQ(comment[62], '\0');
+        EXPECT_EQ(comment[63], '\0');
+    }
+}
+
+} // namespace
+} // namespace kagami
