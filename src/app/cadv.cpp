@@ -10,19 +10,19 @@ namespace kagami {
 // Logic and drawing procedure of every mode, by mode value; modes whose screens are not
 // there draw nothing.
 const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
-    {nullptr, nullptr},                          // 0 constructed
-    {&CADV::OpeningMovieLogic, nullptr},         // 1 opening movie
-    {&CADV::ScenarioLogic, &CADV::ScenarioDraw}, // 2 scenario
-    {nullptr, nullptr},                          // 3 save/load
-    {nullptr, nullptr},                          // 4 configuration
-    {nullptr, nullptr},                          // 5 message history
-    {nullptr, nullptr},                          // 6 title
-    {nullptr, nullptr},                          // 7 unused
-    {nullptr, nullptr},                          // 8 CG gallery
-    {nullptr, nullptr},                          // 9 memories
-    {nullptr, nullptr},                          // 10 unused
-    {nullptr, nullptr},                          // 11 movie room
-    {nullptr, nullptr},                          // 12 sound room
+    {nullptr, nullptr},                                                      // 0 constructed
+    {[](CADV& g) { g.OpeningMovieLogic(); }, nullptr},                       // 1 opening movie
+    {[](CADV& g) { g.ScenarioLogic(); }, [](CADV& g) { g.ScenarioDraw(); }}, // 2 scenario
+    {nullptr, nullptr},                                                      // 3 save/load
+    {nullptr, nullptr},                                                      // 4 configuration
+    {nullptr, nullptr},                                                      // 5 message history
+    {nullptr, nullptr},                                                      // 6 title
+    {nullptr, nullptr},                                                      // 7 unused
+    {nullptr, nullptr},                                                      // 8 CG gallery
+    {nullptr, nullptr},                                                      // 9 memories
+    {nullptr, nullptr},                                                      // 10 unused
+    {nullptr, nullptr},                                                      // 11 movie room
+    {nullptr, nullptr},                                                      // 12 sound room
 };
 
 void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
@@ -68,12 +68,12 @@ int CADV::FrameProcedure(int32_t elapsedMs, bool windowed) {
                              input_->KeyHeld(key::kReturn);
 
     if (mode >= 0 && mode < GameMode::kCount && kModeTable[mode].logic) {
-        (this->*kModeTable[mode].logic)();
+        kModeTable[mode].logic(*this);
     }
     logicEndTime = platform_->clock().now();
     // The mode is read again: a logic procedure that changed it shows the new mode at once.
     if (mode >= 0 && mode < GameMode::kCount && kModeTable[mode].draw) {
-        (this->*kModeTable[mode].draw)();
+        kModeTable[mode].draw(*this);
     }
     if (confirmOpen) {
         quitRequested = false;

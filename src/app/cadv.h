@@ -151,7 +151,7 @@ public:
     Archives* archives() const { return archives_; }
 
 private:
-    using Procedure = void (CADV::*)();
+    using Procedure = void (*)(CADV&);
     struct ModeProcedures {
         Procedure logic;
         Procedure draw;
