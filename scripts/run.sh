@@ -10,13 +10,13 @@ cmake --build build --target kagami kagami-pack demo_game
 
 game=build/demo/game
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec build/src/app/kagami --game "$game" "$@"
+    exec build/src/app/kagami --game "$game" --start startup "$@"
 fi
 
 shots="$(pwd)/build/screenshots"
 mkdir -p "$shots"
 echo "No display: running the demo headless for 600 frames (10 s of game time)."
-build/src/app/kagami --game "$game" --headless --frames 600 --log-stdout \
+build/src/app/kagami --game "$game" --headless --frames 600 --log-stdout --start startup \
     --screenshot "60:$shots/frame-0060.png" --screenshot "240:$shots/frame-0240.png" \
     --screenshot "420:$shots/frame-0420.png" --screenshot "600:$shots/frame-0600.png" "$@"
 echo "Screenshots:"

@@ -36,6 +36,11 @@ void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
 
 void CADV::Initialize() {
     mode = GameMode::kOpeningMovie;
+    if (platform_) {
+        batch = std::make_unique<QuadBatch>(&platform_->renderer());
+        background.create(batch.get(), &platform_->clock(), &archives_->system, &archives_->bg,
+                          &rasterWave);
+    }
     unlockData.load();
     ready = true;
     ReadTextFile::load(ReadTextFile::kFileName, readPositions);
@@ -133,7 +138,7 @@ void CADV::OpeningMovieLogic() {
 }
 
 void CADV::ScenarioLogic() {
-    if (ScriptWait == 0 && !waitTimer.on && !sceneBusy) {
+    if (ScriptWait == 0 && !waitTimer.on && !sceneBusy && !background.holdsScript()) {
         RunScript();
         return;
     }
@@ -146,7 +151,38 @@ void CADV::ScenarioLogic() {
     }
 }
 
+SceneTiming CADV::sceneTiming() const {
+    SceneTiming timing;
+    timing.frameDelta = frameDelta;
+    timing.effectSpeed = systemData.effectSpeed();
+    timing.skipMode = skipMode;
+    timing.endingSequence = endingFlag;
+    timing.suspended = suspended();
+    return timing;
+}
+
+void CADV::ReleaseTextures() {
+    background.release();
+    batch.reset();
+}
+
+void CADV::FlushDrawing() {
+    if (batch) {
+        batch->flush();
+    }
+}
+
 void CADV::ScenarioDraw() {
+    // The scene: background, then (as they arrive) movie, characters, message window, effects.
+    const SceneTiming timing = sceneTiming();
+    if (rasterWave.update(timing)) {
+        sceneBusy = false;
+    }
+    if (background.update(timing)) {
+        sceneBusy = false;
+    }
+    background.draw(0, 0);
+
     if (waitTimer.on) {
         waitTimer.elapsed += frameDelta;
         const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);

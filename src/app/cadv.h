@@ -4,8 +4,12 @@
 #include "app/game_mode.h"
 #include "app/input_devices.h"
 #include "platform/platform.h"
+#include "render/quad_batch.h"
 #include "save/system_data.h"
 #include "save/unlock_data.h"
+#include "scene/background_layer.h"
+#include "scene/raster_wave.h"
+#include "scene/scene_timing.h"
 #include "screens/extra_mode_config.h"
 #include "script/read_position_map.h"
 #include "script/script_reader.h"
@@ -145,6 +149,20 @@ public:
     VariableBanks banks{localVars, favVars, systemData.sysVars()};
     // Variable, if and unlock-flag statements.
     VariableStatements& variableStatements();
+
+    // The scene. Everything drawn goes through the one batch.
+    std::unique_ptr<QuadBatch> batch;
+    RasterWave rasterWave;
+    BackgroundLayer background;
+
+    // The clocks of the scene for this frame.
+    SceneTiming sceneTiming() const;
+    // True while the scene clocks must stand still (the confirmation box is open).
+    bool suspended() const { return confirmOpen; }
+    // Gives every texture back to the device (at shutdown, before the device goes).
+    void ReleaseTextures();
+    // Sends what is queued to the device; called at the end of every frame.
+    void FlushDrawing();
 
     Platform* platform() const { return platform_; }
     InputDevices* input() const { return input_; }

@@ -49,6 +49,7 @@ bool CDirectX9::Shutdown() {
         return false;
     }
     game.ReleaseDeviceResources();
+    game.ReleaseTextures();
     initialized = false;
     return true;
 }
@@ -83,6 +84,7 @@ int CDirectX9::FrameTick() {
     if (renderer.clear(0xFF000000u) && !resetting) {
         frameResult = game.FrameProcedure(static_cast<int32_t>(elapsed), windowed);
     }
+    game.FlushDrawing();
     if (afterDraw) {
         afterDraw(renderer);
     }
@@ -96,8 +98,7 @@ int CDirectX9::FrameTick() {
         quitRequested = true;
     }
     if (quitRequested) {
-        initialized = false;
-        game.ReleaseDeviceResources();
+        Shutdown();
     }
     return 0;
 }

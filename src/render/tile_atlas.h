@@ -26,6 +26,8 @@ public:
     // Replaces the whole texture with kSize rows of kPitch bytes (B, G, R, A per pixel).
     // False when the atlas was never created.
     bool upload(const uint8_t* pixels);
+    // Gives the texture back to the device (at shutdown).
+    void release() { texture_.Release(); }
 
     // Texture rectangle of a cell (0..255): left/top edge, each cell 1/16 wide and tall.
     static float cellLeft(int cell) {

@@ -219,4 +219,13 @@ bool TileGrid::drawShadow(float ox, float oy) {
     return ok;
 }
 
+void TileGrid::release() {
+    // A shadow owns no atlases: its character grid gives them back.
+    if (ownAtlases_) {
+        for (int i = 0; i < atlasCount_; ++i) {
+            ownAtlases_[i].release();
+        }
+    }
+}
+
 } // namespace kagami

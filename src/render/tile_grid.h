@@ -46,6 +46,9 @@ public:
     // Every tile's alpha (clamped to 0..255). The layers' first-tile alpha is tile(0).alpha[0].
     void setAlpha(int32_t a);
 
+    // Gives the atlases' textures back to the device (at shutdown); the tiles stay.
+    void release();
+
     // Draws the tiles in row order (which keeps each atlas's tiles together) with the top-left
     // tile at (ox, oy). alpha != 0 first sets every tile to that alpha; 0 keeps the tiles' own.
     bool draw(float ox, float oy, int32_t alpha);

@@ -133,6 +133,16 @@ public:
     // the layer was never created.
     bool draw(float quakeX, float quakeY);
 
+    // Gives every texture back to the device (at shutdown).
+    void release();
+
+    // Where the loader's report lines come from: the script file and line of the command that
+    // loads, or none (empty file name: the plain form) for loads outside a script.
+    void setLogSource(const std::string& fileName, int line) {
+        logFile_ = fileName;
+        logLine_ = line;
+    }
+
     // Rebuilds the picture from save data: stops every transition, loads "BG\" + name into
     // each channel (an empty name clears the channel), sets current. True when every named
     // image loaded.
@@ -149,6 +159,8 @@ public:
     const TileGrid& grid(int channel) const { return grids_[channel]; }
 
 private:
+    // Logs a report line in the form setLogSource chose.
+    void report(const std::string& message) const;
     bool updateCrossfade(const SceneTiming& timing);
     bool updateScroll(const SceneTiming& timing);
     bool updateWipe(const SceneTiming& timing);
@@ -175,6 +187,8 @@ private:
     ImageBuffer image_;
     int32_t diskMs_ = 0;
     int32_t vramMs_ = 0;
+    std::string logFile_;
+    int logLine_ = 0;
 };
 
 } // namespace kagami

@@ -1,6 +1,7 @@
 #include "script/command_table.h"
 
 #include "app/cadv.h"
+#include "scene/background_commands.h"
 #include "script/system_commands.h"
 
 #include <cstring>
@@ -32,12 +33,12 @@ constexpr CommandEntry kCommands[] = {
     {"@wait", M::Exact, cmdWait},
     {"@select", M::Exact, cmdPending},
     {"@battle_select", M::Exact, cmdPending},
-    {"@bg_load", M::Exact, cmdPending},
-    {"@bg_change", M::Exact, cmdPending},
-    {"@bg_scroll", M::Exact, cmdPending},
-    {"@bg_sync", M::Exact, cmdPending},
-    {"@bg_wipe3", M::Exact, cmdPending},
-    {"@bg_raster", M::Exact, cmdPending},
+    {"@bg_load", M::Exact, cmdBgLoad},
+    {"@bg_change", M::Exact, cmdBgChange},
+    {"@bg_scroll", M::Exact, cmdBgScroll},
+    {"@bg_sync", M::Exact, cmdBgSync},
+    {"@bg_wipe3", M::Exact, cmdBgWipe3},
+    {"@bg_raster", M::Exact, cmdBgRaster},
     {"@chr_raster", M::Exact, cmdPending},
     {"@all_raster", M::Exact, cmdPending},
     {"@chr_load", M::Exact, cmdPending},
