@@ -11,7 +11,9 @@
 namespace kagami {
 namespace {
 
-constexpr int kFirstMemoryFlag = 1;
+// Flag 0 is accepted too: it sets the byte just before the first memory flag, which no
+// screen reads.
+constexpr int kFirstMemoryFlag = 0;
 constexpr int kLastMemoryFlag = 20;
 
 // atoi without its undefined overflow: out-of-range text saturates.

@@ -38,7 +38,7 @@ public:
         virtual int cgIndex(const std::string& upperName) const = 0;
         // Whether CG list entry index has been seen.
         virtual bool cgSeen(int index) const = 0;
-        // Sets memory-scene flag number (1 to 20; the caller has checked the range).
+        // Sets memory-scene flag number (0 to 20; the caller has checked the range).
         virtual void setMemoryFlag(int number) = 0;
         // An unlock flag changed: write the unlock data file now.
         virtual void unlockDataChanged() = 0;
@@ -77,7 +77,7 @@ public:
     // continues. "#endif" itself needs no handling: the dispatch passes it over.
     ScriptFlow runHashIf();
 
-    // "@OMOIDE_FLAG_SET" (already read) and its number: 1 to 20 sets that memory flag and writes
+    // "@OMOIDE_FLAG_SET" (already read) and its number: 0 to 20 sets that memory flag and writes
     // the unlock data at once; any other number (read like atoi) is logged. Always continues.
     ScriptFlow runOmoideFlagSet();
 

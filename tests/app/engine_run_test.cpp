@@ -26,20 +26,6 @@ bool isPng(const std::filesystem::path& path) {
     return slurp(path).rfind("\x89PNG\r\n\x1a\n", 0) == 0;
 }
 
-// The bytes of an 800 x 600 PNG of one colour.
-std::string solidPng(const GameFixture& game, uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<uint8_t> bgra(800 * 600 * 4);
-    for (size_t i = 0; i < bgra.size(); i += 4) {
-        bgra[i] = b;
-        bgra[i + 1] = g;
-        bgra[i + 2] = r;
-        bgra[i + 3] = 255;
-    }
-    const auto path = game.dir() / "solid.png";
-    EXPECT_TRUE(writeScreenshotPng(path.string(), bgra, 800, 600));
-    return slurp(path);
-}
-
 // The colour of one pixel of a screenshot, 0xRRGGBB.
 uint32_t pixelAt(const std::filesystem::path& png, int x, int y) {
     const std::string bytes = slurp(png);
@@ -170,11 +156,11 @@ protected:
 TEST_F(WindowedRun, OpensAWindowAndDraws) {
     GameFixture game("window");
     game.writeMinimalGame({{"SCP\\show.scp", "@bg_load teal.png\r\n@bg_change 0\r\n"}});
-    game.writeArchive("bg.pkd", {{"BG\\teal.png", solidPng(game, 0, 128, 128)}});
+    game.writeArchive("bg.pkd", {{"BG\\teal.png", test::solidPng(game, 0, 128, 128)}});
     const std::string shot = (game.dir() / "w.png").string();
-    auto run = runProgram({"/usr/bin/xvfb-run", "-a", KAGAMI_ENGINE_PATH, "--game",
-                           game.dir().string(), "--start", "show", "--frames", "20",
-                           "--screenshot", "10:" + shot});
+    auto run =
+        runProgram({"/usr/bin/xvfb-run", "-a", KAGAMI_ENGINE_PATH, "--game", game.dir().string(),
+                    "--start", "show", "--frames", "20", "--screenshot", "10:" + shot});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(pixelAt(shot, 0, 0), 0x008080u);
     EXPECT_EQ(pixelAt(shot, 799, 599), 0x008080u);

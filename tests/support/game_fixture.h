@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screenshot_writer.h"
 #include "resource/pkd_writer.h"
 
 #include <array>
@@ -67,6 +68,23 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// The bytes of an 800 x 600 PNG of one colour (the fixture's folder holds it for a moment).
+inline std::string solidPng(const GameFixture& game, uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> bgra(800 * 600 * 4);
+    for (size_t i = 0; i < bgra.size(); i += 4) {
+        bgra[i] = b;
+        bgra[i + 1] = g;
+        bgra[i + 2] = r;
+        bgra[i + 3] = 255;
+    }
+    const auto path = game.dir() / "solid.png";
+    writeScreenshotPng(path.string(), bgra, 800, 600);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    return bytes;
+}
 
 struct RunResult {
     int exitCode = -1;
