@@ -53,25 +53,14 @@ int GreyImage16::LoadPng(const std::string& name, const PkdArchive& archive) {
 }
 
 int GreyImage16::LoadPngData(const uint8_t* data, size_t size) {
-    PngDecoder decoder(data, size);
-    if (decoder.readHeader(PngDecoder::Layout::Grey16) != PngDecoder::Status::Ok) {
+    const int result =
+        PngDecoder::decode(data, size, PngDecoder::Layout::Grey16, [this](int width, int height) {
+            return Create(width, height) ? samples_.data() : nullptr;
+        });
+    if (result != 0) {
         Release();
-        return -1;
     }
-    if (!Create(decoder.width(), decoder.height())) {
-        return -2;
-    }
-    switch (decoder.readImage(samples_.data())) {
-    case PngDecoder::Status::Ok:
-        return 0;
-    case PngDecoder::Status::OutOfMemory:
-        Release();
-        return -2;
-    case PngDecoder::Status::Invalid:
-        break;
-    }
-    Release();
-    return -1;
+    return result;
 }
 
 uint16_t GreyImage16::sample(int x, int y) const {

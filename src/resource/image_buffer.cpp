@@ -89,25 +89,14 @@ int ImageBuffer::LoadPngFile(const std::string& name) {
 }
 
 int ImageBuffer::LoadPngData(const uint8_t* data, size_t size) {
-    PngDecoder decoder(data, size);
-    if (decoder.readHeader(PngDecoder::Layout::Bgra32) != PngDecoder::Status::Ok) {
+    const int result =
+        PngDecoder::decode(data, size, PngDecoder::Layout::Bgra32, [this](int width, int height) {
+            return Create(width, height) ? pixels_.data() : nullptr;
+        });
+    if (result != 0) {
         Release();
-        return -1;
     }
-    if (!Create(decoder.width(), decoder.height())) {
-        return -2;
-    }
-    switch (decoder.readImage(pixels_.data())) {
-    case PngDecoder::Status::Ok:
-        return 0;
-    case PngDecoder::Status::OutOfMemory:
-        Release();
-        return -2;
-    case PngDecoder::Status::Invalid:
-        break;
-    }
-    Release();
-    return -1;
+    return result;
 }
 
 void ImageBuffer::Fill(uint32_t colour) {

@@ -155,4 +155,25 @@ PngDecoder::Status PngDecoder::readImage(uint8_t* destination) {
                : Status::Invalid;
 }
 
+int PngDecoder::decode(const uint8_t* data, size_t size, Layout layout,
+                       const std::function<uint8_t*(int width, int height)>& allocate) {
+    PngDecoder decoder(data, size);
+    if (decoder.readHeader(layout) != Status::Ok) {
+        return -1;
+    }
+    uint8_t* destination = allocate(decoder.width(), decoder.height());
+    if (!destination) {
+        return -2;
+    }
+    switch (decoder.readImage(destination)) {
+    case Status::Ok:
+        return 0;
+    case Status::OutOfMemory:
+        return -2;
+    case Status::Invalid:
+        break;
+    }
+    return -1;
+}
+
 } // namespace kagami

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 struct png_struct_def;
 struct png_info_def;
@@ -51,6 +52,12 @@ public:
     // corrupt or cut short (destination may then hold part of the image); OutOfMemory when the
     // row table cannot be allocated.
     Status readImage(uint8_t* destination);
+
+    // Decodes data in one go: allocate(width, height) makes room for the pixels and returns
+    // where they go, or null when memory runs out. Returns 0, -1 (not a PNG of the layout, or
+    // broken) or -2 (out of memory).
+    static int decode(const uint8_t* data, size_t size, Layout layout,
+                      const std::function<uint8_t*(int width, int height)>& allocate);
 
 private:
     // Where libpng's read callback takes bytes from.
