@@ -2,8 +2,10 @@
 // player or an author sees: exit status, messages, log lines, screenshots.
 #include "support/game_fixture.h"
 
+#include "app/engine_log.h"
 #include "app/screenshot_writer.h"
 #include "platform/text_encoding.h"
+#include "resource/byte_scramble.h"
 #include "resource/image_buffer.h"
 
 #include <chrono>
@@ -121,6 +123,36 @@ TEST(EngineRun, SameInputGivesSameLogAndPictures) {
     }
     EXPECT_EQ(outputs[0], outputs[1]);
     EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST(EngineRun, LogFileIsWrittenOnlyWhileTheChordIsHeld) {
+    GameFixture game("chord");
+    game.writeMinimalGame();
+    const std::filesystem::path exeDir = std::filesystem::path(KAGAMI_ENGINE_PATH).parent_path();
+    // The fixture's log prefix names the file; today's file may hold lines of earlier runs.
+    const std::filesystem::path logFile = exeDir / EngineLog::fileNameForToday("fixture");
+    std::filesystem::remove(logFile);
+
+    auto plain = runProgram(headlessArgs(game, 5));
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_FALSE(std::filesystem::exists(logFile));
+
+    const std::string timeline = (game.dir() / "chord.txt").string();
+    std::ofstream(timeline) << "2 keydown Left Ctrl\n2 keydown Left Shift\n";
+    for (int run = 0; run < 2; ++run) {
+        auto args = headlessArgs(game, 5);
+        args.insert(args.end(), {"--input", timeline});
+        auto held = runProgram(args);
+        ASSERT_EQ(held.exitCode, 0) << held.err;
+    }
+    std::string bytes = slurp(logFile);
+    std::filesystem::remove(logFile);
+    ByteScramble::applyInPlace(bytes.data(), bytes.size());
+    // Two runs append to the same day's file, each line as logged (Shift-JIS).
+    const std::string start = std::string("[ : 0] ") + game.title() + " Version 1.00";
+    EXPECT_EQ(bytes.find(start), 0u);
+    EXPECT_NE(bytes.find(start, 1), std::string::npos);
+    EXPECT_NE(bytes.find("[ : 0] Enter mainloop\n"), std::string::npos);
 }
 
 TEST(EngineRun, BadHarnessArgumentsAreRefused) {
