@@ -7,6 +7,9 @@
 
 #include <SDL2/SDL.h>
 #include <cstdio>
+#include <dlfcn.h>
+#include <link.h>
+#include <string>
 
 namespace kagami {
 namespace {
@@ -121,6 +124,23 @@ constexpr KeyMapping kKeyMap[] = {
 
 constexpr uint32_t kFrameCapMs = 16; // pacing without vsync: about 60 frames a second
 
+#if defined(__SANITIZE_ADDRESS__)
+// The GL driver libraries are unloaded when the last window goes, taking the names of their
+// own allocations with them; kept resident, the leak check at exit can tell them from ours.
+void keepGraphicsLibrariesLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string::npos || name.find("mesa") != std::string::npos ||
+                name.find("glapi") != std::string::npos) {
+                dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+#endif
+
 } // namespace
 
 uint32_t SdlPlatform::RealClock::now() const {
@@ -179,6 +199,9 @@ bool SdlPlatform::createWindow(const std::string& caption) {
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                Renderer::kScreenWidth, Renderer::kScreenHeight,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+#if defined(__SANITIZE_ADDRESS__)
+    keepGraphicsLibrariesLoaded();
+#endif
     return window_ != nullptr;
 }
 
