@@ -7,11 +7,7 @@
 
 namespace kagami {
 
-namespace {
-
-// A wipe level is any float (levels start far above 255 or below 0 so that cells begin to
-// fade at different times); the alpha is its whole part within 0..255.
-int32_t levelToAlpha(float level) {
+int32_t TileGrid::levelToAlpha(float level) {
     if (!(level > 0)) {
         return 0;
     }
@@ -20,8 +16,6 @@ int32_t levelToAlpha(float level) {
     }
     return static_cast<int32_t>(level);
 }
-
-} // namespace
 
 bool TileGrid::createTiles(QuadBatch* batch, int columns, int rows, BlendMode blend) {
     columns_ = columns;

@@ -72,6 +72,10 @@ public:
     // the right or bottom edge keeps the value already in `alphas`: drawing the cells in row
     // order with one carried array makes the last column repeat its own level on the right and
     // the last row take the bottom-right cell's level at the bottom.
+    // A wipe level is any float (levels start far above 255 or below 0 so that cells begin to
+    // fade at different times); the alpha is its whole part within 0..255.
+    static int32_t levelToAlpha(float level);
+
     static void cornerAlphasFromLevels(const float* levels, int columns, int rows, int column,
                                        int row, int32_t (&alphas)[4]);
 

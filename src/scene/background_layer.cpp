@@ -18,18 +18,6 @@ namespace {
 // The log names the loader by the game object's operation, as every background load always has.
 constexpr const char* kLoaderSource = "CADV::SubBGLoadFromPNG";
 
-// Wipe levels start far above 255 so that cells begin to fade at different times; a tile shows
-// the level's whole part within 0..255.
-int32_t levelToAlpha(float level) {
-    if (!(level > 0)) {
-        return 0;
-    }
-    if (level >= 255) {
-        return 255;
-    }
-    return static_cast<int32_t>(level);
-}
-
 // The save data holds each name in a 64-byte field; a longer name is cut there, never inside a
 // double-byte character.
 std::string cutToSavedName(const std::string& name) {
@@ -367,7 +355,7 @@ bool BackgroundLayer::drawWipe() {
     bool ok = grids_[1 - current_].draw(0, 0, /*alpha=*/255);
     TileGrid& shown = grids_[current_];
     for (int k = 0; k < kCells; ++k) {
-        shown.tile(k).setAlpha(levelToAlpha(wipe_.cells[k]));
+        shown.tile(k).setAlpha(TileGrid::levelToAlpha(wipe_.cells[k]));
     }
     ok = shown.draw(0, 0, /*alpha=*/0) && ok;
     return ok;
