@@ -129,6 +129,13 @@ int RunMainLoop(Engine& e) {
     bool running = true;
     std::vector<PlatformEvent> events;
     while (running) {
+        if (e.options.frames >= 0 && frame >= e.options.frames) {
+            // The end of a timed run quits as the quit confirmation does.
+            game.QuitGame();
+            gDirectX9.quitRequested = true;
+            gDirectX9.Shutdown();
+            break;
+        }
         ++frame;
         e.platform->beginFrame(frame);
         events.clear();
@@ -168,12 +175,6 @@ int RunMainLoop(Engine& e) {
         };
         gDirectX9.FrameTick();
         if (gDirectX9.quitRequested) {
-            running = false;
-        } else if (e.options.frames >= 0 && frame >= e.options.frames) {
-            // The end of a timed run quits as the quit confirmation does.
-            game.QuitGame();
-            gDirectX9.quitRequested = true;
-            gDirectX9.Shutdown();
             running = false;
         }
     }
