@@ -3,7 +3,10 @@
 #include "app/engine_log.h"
 #include "platform/key_codes.h"
 #include "platform/text_encoding.h"
+#include "resource/image_buffer.h"
 #include "save/read_text_file.h"
+
+#include <algorithm>
 
 namespace kagami {
 
@@ -37,6 +40,7 @@ void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
 void CADV::Initialize() {
     mode = GameMode::kOpeningMovie;
     if (platform_) {
+        LoadSystemTextures();
         batch = std::make_unique<QuadBatch>(&platform_->renderer());
         background.create(batch.get(), &platform_->clock(), &archives_->system, &archives_->bg,
                           &rasterWave);
@@ -161,7 +165,31 @@ SceneTiming CADV::sceneTiming() const {
     return timing;
 }
 
+void CADV::LoadSystemTextures() {
+    constexpr int kSize = 256;
+    for (int i = 0; i < 3; ++i) {
+        ManagedTexture& texture = systemTextures[i];
+        if (!texture.Create(&platform_->renderer(), kSize, kSize, TextureFormat::A8R8G8B8)) {
+            continue;
+        }
+        // The sheet goes into the texture's top-left corner; what lies beyond 256 is cut.
+        ImageBuffer image;
+        ImageBuffer sheet;
+        if (image.LoadPng(formatText("SYSTEM\\systex%d.png", i + 1), archives_->system) != 0 ||
+            !sheet.Create(kSize, kSize)) {
+            continue;
+        }
+        const int w = std::min(image.Width(), kSize);
+        const int h = std::min(image.Height(), kSize);
+        sheet.Blit(image, 0, 0, w, h, 0, 0);
+        texture.Upload(sheet.Pixels());
+    }
+}
+
 void CADV::ReleaseTextures() {
+    for (ManagedTexture& texture : systemTextures) {
+        texture.Release();
+    }
     background.release();
     batch.reset();
 }

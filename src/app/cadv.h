@@ -5,6 +5,7 @@
 #include "app/input_devices.h"
 #include "platform/platform.h"
 #include "render/quad_batch.h"
+#include "resource/managed_texture.h"
 #include "save/system_data.h"
 #include "save/unlock_data.h"
 #include "scene/background_layer.h"
@@ -152,6 +153,8 @@ public:
 
     // The scene. Everything drawn goes through the one batch.
     std::unique_ptr<QuadBatch> batch;
+    // The three shared interface sheets, "SYSTEM\systex1.png" to "SYSTEM\systex3.png".
+    ManagedTexture systemTextures[3];
     RasterWave rasterWave;
     BackgroundLayer background;
 
@@ -176,6 +179,8 @@ private:
     };
     static const ModeProcedures kModeTable[GameMode::kCount];
 
+    // Creates the shared interface textures and fills them from their images.
+    void LoadSystemTextures();
     void OpeningMovieLogic();
     void ScenarioLogic();
     void ScenarioDraw();
