@@ -3,6 +3,7 @@
 // against a renderer that keeps nothing. One load should stay well inside a frame's budget.
 
 #include "app/engine_log.h"
+#include "noise_picture.h"
 #include "platform/clock.h"
 #include "platform/renderer.h"
 #include "render/quad_batch.h"
@@ -14,7 +15,6 @@
 #include "scene/raster_wave.h"
 
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -27,9 +27,6 @@
 
 namespace kagami {
 namespace {
-
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
 
 // Accepts every texture and upload without keeping the pixels, so only the engine's side of a
 // load is timed.
@@ -54,51 +51,6 @@ private:
     uint64_t uploads_ = 0;
 };
 
-void appendToVector(png_structp png, png_bytep data, size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void noFlush(png_structp) {}
-
-bool writePng(png_structp png, png_infop info, int colourType, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_set_IHDR(png, info, kWidth, kHeight, 8, colourType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    return true;
-}
-
-// An 800 x 600 picture of random noise, the slowest kind to inflate and unfilter.
-std::vector<uint8_t> noisePng(bool withAlpha) {
-    const int channels = withAlpha ? 4 : 3;
-    std::mt19937 random(12345);
-    std::vector<uint8_t> samples(static_cast<size_t>(kWidth) * kHeight * channels);
-    for (uint8_t& b : samples) {
-        b = static_cast<uint8_t>(random());
-    }
-    std::vector<png_bytep> rows(kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        rows[y] = samples.data() + static_cast<size_t>(y) * kWidth * channels;
-    }
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, appendToVector, noFlush);
-    const bool ok =
-        writePng(png, info, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, rows.data());
-    png_destroy_write_struct(&png, &info);
-    if (!ok) {
-        std::fprintf(stderr, "could not write the benchmark PNG\n");
-        out.clear();
-    }
-    return out;
-}
-
 void reportPerLoad(benchmark::State& state, const NullRenderer& renderer) {
     const double loads = static_cast<double>(state.iterations());
     state.counters["uploads/load"] = static_cast<double>(renderer.uploads()) / loads;
@@ -106,7 +58,7 @@ void reportPerLoad(benchmark::State& state, const NullRenderer& renderer) {
 
 // Decode from memory, then tile and upload: what a load costs once the file's bytes are read.
 void decodeTileUpload(benchmark::State& state, bool withAlpha) {
-    const std::vector<uint8_t> png = noisePng(withAlpha);
+    const std::vector<uint8_t> png = bench::noisePng(withAlpha);
     NullRenderer renderer;
     QuadBatch batch(&renderer);
     TileGrid grid;
@@ -137,7 +89,7 @@ BENCHMARK(BM_DecodeTileUploadRgba)->Unit(benchmark::kMillisecond);
 
 // Tiling and upload alone, from a decoded picture (the load's "VRAM" figure).
 void BM_TileUpload(benchmark::State& state) {
-    const std::vector<uint8_t> png = noisePng(/*withAlpha=*/false);
+    const std::vector<uint8_t> png = bench::noisePng(/*withAlpha=*/false);
     NullRenderer renderer;
     QuadBatch batch(&renderer);
     TileGrid grid;
@@ -193,7 +145,7 @@ private:
 // The whole "@bg_load" path outside the cache: the archive entry read and unscrambled, decoded,
 // tiled, uploaded and the timing line logged.
 void layerLoad(benchmark::State& state, bool withAlpha) {
-    const std::vector<uint8_t> png = noisePng(withAlpha);
+    const std::vector<uint8_t> png = bench::noisePng(withAlpha);
     const TempArchive file(png);
     PkdArchive archive;
     NullRenderer renderer;

@@ -202,7 +202,7 @@ protected:
 TEST_F(WindowedRun, OpensAWindowAndDraws) {
     GameFixture game("window");
     game.writeMinimalGame({{"SCP\\show.scp", "@bg_load teal.png\r\n@bg_change 0\r\n"}});
-    game.writeArchive("bg.pkd", {{"BG\\teal.png", test::solidPng(game, 0, 128, 128)}});
+    game.writeArchive("bg.pkd", {{"BG\\teal.png", test::solidPng(0, 128, 128)}});
     const std::string shot = (game.dir() / "w.png").string();
     auto run =
         runProgram({"/usr/bin/xvfb-run", "-a", KAGAMI_ENGINE_PATH, "--game", game.dir().string(),

@@ -7,6 +7,7 @@
 #include "resource/managed_texture.h"
 #include "resource/pkd_archive.h"
 #include "resource/pkd_writer.h"
+#include "resource/png_encoder.h"
 #include "support/recording_renderer.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +30,7 @@ namespace fs = std::filesystem;
 
 // ---- PNG fixtures, written with libpng ------------------------------------------------------
 
-struct PngShape {
-    int width;
-    int height;
-    int colourType;
-    int bitDepth;
-    bool interlaced;
-};
+using PngShape = PngEncoder::Format;
 
 int channelsOf(int colourType) {
     switch (colourType) {
@@ -50,51 +45,18 @@ int channelsOf(int colourType) {
     }
 }
 
-size_t rowBytesOf(const PngShape& shape) {
-    return static_cast<size_t>(shape.width) * channelsOf(shape.colourType) * shape.bitDepth / 8;
-}
-
-void appendToVector(png_structp png, png_bytep data, size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void noFlush(png_structp) {}
-
-// Only trivially destructible state between setjmp and libpng's longjmp.
-bool writePng(png_structp png, png_infop info, const PngShape* shape, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_set_IHDR(png, info, shape->width, shape->height, shape->bitDepth, shape->colourType,
-                 shape->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (shape->colourType == PNG_COLOR_TYPE_PALETTE) {
-        png_color palette[256];
-        for (int i = 0; i < 256; ++i) {
-            palette[i] = {static_cast<png_byte>(i), static_cast<png_byte>(255 - i), 0};
-        }
-        png_set_PLTE(png, info, palette, 256);
-    }
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    return true;
-}
-
 // Encodes `samples` (height rows of rowBytesOf(shape) bytes, in file order) as a PNG.
 std::vector<uint8_t> encodePng(const PngShape& shape, std::vector<uint8_t> samples) {
-    std::vector<uint8_t> out;
-    std::vector<png_bytep> rows(shape.height);
-    for (int y = 0; y < shape.height; ++y) {
-        rows[y] = samples.data() + y * rowBytesOf(shape);
+    std::vector<uint8_t> palette;
+    if (shape.colourType == PNG_COLOR_TYPE_PALETTE) {
+        for (int i = 0; i < 256; ++i) {
+            palette.insert(palette.end(),
+                           {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), 0});
+        }
     }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, appendToVector, noFlush);
-    const bool ok = writePng(png, info, &shape, rows.data());
-    png_destroy_write_struct(&png, &info);
-    EXPECT_TRUE(ok) << "fixture PNG could not be written";
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(PngEncoder::encode(shape, samples.data(), out, palette))
+        << "fixture PNG could not be written";
     return out;
 }
 

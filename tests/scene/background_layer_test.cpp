@@ -5,12 +5,12 @@
 #include "platform/text_encoding.h"
 #include "render/quad_batch.h"
 #include "resource/pkd_archive.h"
+#include "resource/png_encoder.h"
 #include "scene/raster_wave.h"
 #include "support/game_fixture.h"
 #include "support/recording_renderer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -35,26 +35,6 @@ private:
     mutable uint32_t now_ = 0;
 };
 
-void appendToVector(png_structp png, png_bytep data, size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void noFlush(png_structp) {}
-
-// Only trivially destructible state between setjmp and libpng's longjmp.
-bool writeRgba(png_structp png, png_infop info, int size, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    return true;
-}
-
 // A small square PNG of one opaque colour 0xRRGGBB.
 std::string solidPng(uint32_t rgb) {
     constexpr int kSize = 20;
@@ -64,17 +44,13 @@ std::string solidPng(uint32_t rgb) {
                        {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                         static_cast<uint8_t>(rgb), 0xFF});
     }
-    std::vector<png_bytep> rows(kSize);
-    for (int y = 0; y < kSize; ++y) {
-        rows[y] = samples.data() + y * kSize * 4;
-    }
+    PngEncoder::Format format;
+    format.width = kSize;
+    format.height = kSize;
+    format.colourType = PngEncoder::kRgba;
     std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, appendToVector, noFlush);
-    const bool ok = writeRgba(png, info, kSize, rows.data());
-    png_destroy_write_struct(&png, &info);
-    EXPECT_TRUE(ok) << "fixture PNG could not be written";
+    EXPECT_TRUE(PngEncoder::encode(format, samples.data(), out))
+        << "fixture PNG could not be written";
     return std::string(out.begin(), out.end());
 }
 

@@ -2,10 +2,10 @@
 // its screenshots with what the background transitions must put on the screen: pictures
 // texel for pixel, the crossfade's mix, the scroll's boundary and the three-band wipe's bands.
 #include "resource/image_buffer.h"
+#include "resource/png_encoder.h"
 #include "support/game_fixture.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -67,25 +67,6 @@ Picture solidPicture(Rgb colour) {
     return picture;
 }
 
-void appendToString(png_structp png, png_bytep data, size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
-}
-
-void noFlush(png_structp) {}
-
-// Only trivially destructible state between setjmp and libpng's longjmp.
-bool writeRows(png_structp png, png_infop info, int colourType, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_set_IHDR(png, info, kWidth, kHeight, 8, colourType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, info);
-    return true;
-}
-
 // The picture as a PNG file: RGB, or RGBA with alpha 255 everywhere.
 std::string encodePng(const Picture& picture, bool withAlpha) {
     const int channels = withAlpha ? 4 : 3;
@@ -98,19 +79,14 @@ std::string encodePng(const Picture& picture, bool withAlpha) {
             samples.push_back(0xFF);
         }
     }
-    std::vector<png_bytep> rows(kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        rows[y] = samples.data() + static_cast<size_t>(y) * kWidth * channels;
-    }
-    std::string out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(png, &out, appendToString, noFlush);
-    const bool ok = writeRows(png, info, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-                              rows.data());
-    png_destroy_write_struct(&png, &info);
-    EXPECT_TRUE(ok) << "fixture PNG could not be written";
-    return out;
+    PngEncoder::Format format;
+    format.width = kWidth;
+    format.height = kHeight;
+    format.colourType = withAlpha ? PngEncoder::kRgba : PngEncoder::kRgb;
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(PngEncoder::encode(format, samples.data(), out))
+        << "fixture PNG could not be written";
+    return std::string(out.begin(), out.end());
 }
 
 // A screenshot as written by the engine; empty when it is missing or not an 800 x 600 PNG.

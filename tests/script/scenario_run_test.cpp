@@ -48,7 +48,7 @@ TEST(ScenarioRun, VariablesBranchesFlagsJumpsAndLoadsLogExactly) {
     game.writeMinimalGame({{"SCP\\main.scp", mainScript},
                            {"SCP\\next.scp", "@wait 10\r\n$[6]++\r\n"},
                            {"CONFIG\\CGMODE.TXT", "cg_a,cg_b\r\ncg_c\r\n"}});
-    game.writeArchive("bg.pkd", {{"BG\\cg_b.png", test::solidPng(game, 10, 20, 30)}});
+    game.writeArchive("bg.pkd", {{"BG\\cg_b.png", test::solidPng(10, 20, 30)}});
 
     auto run = test::runProgram({KAGAMI_ENGINE_PATH, "--game", game.dir().string(), "--headless",
                                  "--start", "main", "--frames", "30", "--log-stdout"});

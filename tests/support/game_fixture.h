@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/screenshot_writer.h"
 #include "resource/pkd_writer.h"
+#include "resource/png_encoder.h"
 
 #include <array>
 #include <cstdio>
@@ -69,21 +69,19 @@ private:
     std::filesystem::path dir_;
 };
 
-// The bytes of an 800 x 600 PNG of one colour (the fixture's folder holds it for a moment).
-inline std::string solidPng(const GameFixture& game, uint8_t r, uint8_t g, uint8_t b) {
-    std::vector<uint8_t> bgra(800 * 600 * 4);
-    for (size_t i = 0; i < bgra.size(); i += 4) {
-        bgra[i] = b;
-        bgra[i + 1] = g;
-        bgra[i + 2] = r;
-        bgra[i + 3] = 255;
+// The bytes of an 800 x 600 PNG of one colour.
+inline std::string solidPng(uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> samples;
+    samples.reserve(800 * 600 * 3);
+    for (int i = 0; i < 800 * 600; ++i) {
+        samples.insert(samples.end(), {r, g, b});
     }
-    const auto path = game.dir() / "solid.png";
-    writeScreenshotPng(path.string(), bgra, 800, 600);
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(path);
-    return bytes;
+    PngEncoder::Format format;
+    format.width = 800;
+    format.height = 600;
+    std::vector<uint8_t> png;
+    PngEncoder::encode(format, samples.data(), png);
+    return std::string(png.begin(), png.end());
 }
 
 struct RunResult {

@@ -9,7 +9,7 @@
 // OUTDIR/thumb/THUMB/*/01.png, creating the folders; an existing file is replaced. Exit status
 // 0 on success, 1 when a file cannot be written, 2 on a usage error.
 
-#include <png.h>
+#include "resource/png_encoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -614,29 +614,6 @@ Image makeFigure(const Look& look) {
 
 // ---- output ----
 
-// libpng reports errors by longjmp, so this function holds no object with a destructor.
-bool writeRows(FILE* file, png_bytep* rows, int width, int height, int colorType) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) {
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 9);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
 uint8_t quantise(float v) {
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -657,9 +634,14 @@ bool writePng(const fs::path& path, const Image& img) {
             bytes.push_back(a);
         }
     }
-    std::vector<png_bytep> rows(static_cast<size_t>(img.height));
-    for (int y = 0; y < img.height; ++y) {
-        rows[static_cast<size_t>(y)] = &bytes[static_cast<size_t>(y) * img.width * channels];
+    kagami::PngEncoder::Format format;
+    format.width = img.width;
+    format.height = img.height;
+    format.colourType = img.hasAlpha ? kagami::PngEncoder::kRgba : kagami::PngEncoder::kRgb;
+    format.compressionLevel = 9;
+    std::vector<uint8_t> png;
+    if (!kagami::PngEncoder::encode(format, bytes.data(), png)) {
+        return false;
     }
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
@@ -667,8 +649,7 @@ bool writePng(const fs::path& path, const Image& img) {
     if (!file) {
         return false;
     }
-    bool ok = writeRows(file, rows.data(), img.width, img.height,
-                        img.hasAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB);
+    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     ok = std::fclose(file) == 0 && ok;
     return ok;
 }
