@@ -258,18 +258,23 @@ void SdlRenderer::letterbox(int& x, int& y, int& w, int& h) const {
     y = (wh - h) / 2;
 }
 
+void SdlRenderer::pixelsPerPoint(double& sx, double& sy) const {
+    // Window events are in points; the output may have more pixels (high DPI).
+    int winW = 0, winH = 0, outW = 0, outH = 0;
+    SDL_GetWindowSize(window_, &winW, &winH);
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    sx = winW > 0 && outW > 0 ? static_cast<double>(outW) / winW : 1.0;
+    sy = winH > 0 && outH > 0 ? static_cast<double>(outH) / winH : 1.0;
+}
+
 void SdlRenderer::windowToLogical(int wx, int wy, int& lx, int& ly) const {
     if (!renderer_) {
         lx = wx;
         ly = wy;
         return;
     }
-    // Mouse events are in window points; the output may have more pixels (high DPI).
-    int winW = 0, winH = 0, outW = 0, outH = 0;
-    SDL_GetWindowSize(window_, &winW, &winH);
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    double sx = winW > 0 ? static_cast<double>(outW) / winW : 1.0;
-    double sy = winH > 0 ? static_cast<double>(outH) / winH : 1.0;
+    double sx, sy;
+    pixelsPerPoint(sx, sy);
     int x, y, w, h;
     letterbox(x, y, w, h);
     lx = w > 0 ? static_cast<int>((wx * sx - x) * kScreenWidth / w) : wx;
@@ -282,15 +287,12 @@ void SdlRenderer::logicalToWindow(int lx, int ly, int& wx, int& wy) const {
         wy = ly;
         return;
     }
-    int winW = 0, winH = 0, outW = 0, outH = 0;
-    SDL_GetWindowSize(window_, &winW, &winH);
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-    double sx = outW > 0 ? static_cast<double>(winW) / outW : 1.0;
-    double sy = outH > 0 ? static_cast<double>(winH) / outH : 1.0;
+    double sx, sy;
+    pixelsPerPoint(sx, sy);
     int x, y, w, h;
     letterbox(x, y, w, h);
-    wx = static_cast<int>((x + static_cast<double>(lx) * w / kScreenWidth) * sx);
-    wy = static_cast<int>((y + static_cast<double>(ly) * h / kScreenHeight) * sy);
+    wx = static_cast<int>((x + static_cast<double>(lx) * w / kScreenWidth) / sx);
+    wy = static_cast<int>((y + static_cast<double>(ly) * h / kScreenHeight) / sy);
 }
 
 void SdlRenderer::present() {

@@ -55,6 +55,8 @@ private:
     bool createSdlTexture(Texture& t);
     bool createTarget();
     void letterbox(int& x, int& y, int& w, int& h) const;
+    // Output pixels per window point (more than 1 on high-density displays).
+    void pixelsPerPoint(double& sx, double& sy) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
