@@ -2,7 +2,7 @@
 // 16 x 16 tiles of a 50 x 38 grid and handing the eight atlases to the renderer, measured
 // against a renderer that keeps nothing. One load should stay well inside a frame's budget.
 
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "noise_picture.h"
 #include "platform/clock.h"
 #include "platform/renderer.h"

@@ -1,6 +1,7 @@
 #include "app/cadv.h"
 
-#include "app/engine_log.h"
+#include "core/engine_log.h"
+#include "core/triggered.h"
 #include "platform/key_codes.h"
 #include "platform/text_encoding.h"
 #include "resource/image_buffer.h"
@@ -55,22 +56,23 @@ void CADV::Initialize() {
 
 void CADV::UpdateCursor(bool windowed) {
     (void)windowed;
-    platform_->input().cursorPosition(cursorX, cursorY);
-    const bool outside = cursorX < 0 || cursorX > 799 || cursorY < 0 || cursorY > 599;
-    cursorInside = !(cursorCheck && outside);
+    platform_->input().cursorPosition(frame.cursorX, frame.cursorY);
+    const bool outside =
+        frame.cursorX < 0 || frame.cursorX > 799 || frame.cursorY < 0 || frame.cursorY > 599;
+    frame.cursorInside = !(cursorCheck && outside);
 }
 
 int CADV::FrameProcedure(int32_t elapsedMs, bool windowed) {
-    frameDelta = elapsedMs;
+    frame.frameDelta = elapsedMs;
     UpdateCursor(windowed);
     // Reading the button edges clears them, so a click is seen in one frame only.
     const bool left = input_->ButtonPressed(0);
     const bool right = input_->ButtonPressed(1);
-    leftClicked = active && left;
-    rightClicked = active && right;
+    frame.leftClicked = frame.active && left;
+    frame.rightClicked = frame.active && right;
     if (!ready) {
         platform_->clock().sleep(1);
-        leftClicked = rightClicked = false;
+        frame.leftClicked = frame.rightClicked = false;
         return -1;
     }
     displaySwitchRequested = (input_->KeyHeld(key::kLeftAlt) || input_->KeyHeld(key::kRightAlt)) &&
@@ -84,11 +86,11 @@ int CADV::FrameProcedure(int32_t elapsedMs, bool windowed) {
     if (mode >= 0 && mode < GameMode::kCount && kModeTable[mode].draw) {
         kModeTable[mode].draw(*this);
     }
-    if (confirmOpen) {
+    if (frame.confirmOpen) {
         quitRequested = false;
     }
     previousFrameTime = logicEndTime;
-    leftClicked = rightClicked = false;
+    frame.leftClicked = frame.rightClicked = false;
     if (displaySwitchRequested) {
         systemData.setWindowModeByte(!systemData.windowModeByte());
         return 1;
@@ -97,43 +99,7 @@ int CADV::FrameProcedure(int32_t elapsedMs, bool windowed) {
 }
 
 bool CADV::Triggered(int kind, const ScreenRect* area) {
-    if ((input_->KeyHeld(key::kLeftAlt) || input_->KeyHeld(key::kRightAlt)) &&
-        input_->KeyHeld(key::kReturn)) {
-        return false;
-    }
-    if (!active) {
-        return false;
-    }
-    if (kind != kDecide && kind != kCancel && kind != kDecideEvenUnderConfirm) {
-        return false;
-    }
-    if (confirmOpen && kind != kDecideEvenUnderConfirm) {
-        return false;
-    }
-    const bool decide = kind != kCancel;
-    // Asking takes the press, so the keys are asked in order and only until one answers.
-    auto decideKeys = [this] {
-        return input_->KeyPressed(key::kSpace) || input_->KeyPressed(key::kReturn) ||
-               input_->KeyPressed(key::kKeypadEnter);
-    };
-    if (!cursorInside) {
-        return decide ? decideKeys() : input_->KeyPressed(key::kEscape);
-    }
-    if (area && area->right == -1 && area->bottom == -1) {
-        return decide ? leftClicked : rightClicked;
-    }
-    if (area && area->left == -1 && area->top == -1) {
-        if (decide) {
-            return decideKeys();
-        }
-        return input_->KeyPressed(key::kEscape) || input_->KeyPressed(key::kBackspace);
-    }
-    const bool inside = !area || (area->left < cursorX && cursorX < area->right &&
-                                  area->top < cursorY && cursorY < area->bottom);
-    if (decide) {
-        return (leftClicked && inside) || decideKeys();
-    }
-    return (rightClicked && inside) || input_->KeyPressed(key::kEscape);
+    return kagami::Triggered(*input_, frame, kind, area);
 }
 
 void CADV::OpeningMovieLogic() {
@@ -149,7 +115,7 @@ void CADV::ScenarioLogic() {
     if (ScriptWait == 3) {
         // A click wait ends on the advance input or while the skip key is held.
         const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
-        if (Triggered(kDecide, nullptr) || skipKey || skipMode || autoMode) {
+        if (Triggered(TriggerKind::kDecide, nullptr) || skipKey || skipMode || autoMode) {
             ScriptWait = 0;
         }
     }
@@ -157,7 +123,7 @@ void CADV::ScenarioLogic() {
 
 SceneTiming CADV::sceneTiming() const {
     SceneTiming timing;
-    timing.frameDelta = frameDelta;
+    timing.frameDelta = frame.frameDelta;
     timing.effectSpeed = systemData.effectSpeed();
     timing.skipMode = skipMode;
     timing.endingSequence = endingFlag;
@@ -212,7 +178,7 @@ void CADV::ScenarioDraw() {
     background.draw(0, 0);
 
     if (waitTimer.on) {
-        waitTimer.elapsed += frameDelta;
+        waitTimer.elapsed += frame.frameDelta;
         const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
         if (waitTimer.elapsed >= waitTimer.duration || (skipKey && !endingFlag)) {
             waitTimer.on = false;

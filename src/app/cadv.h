@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/archives.h"
-#include "app/game_mode.h"
-#include "app/input_devices.h"
+#include "core/archives.h"
+#include "core/frame_input.h"
+#include "core/game_mode.h"
+#include "core/input_devices.h"
 #include "platform/platform.h"
 #include "render/quad_batch.h"
 #include "resource/managed_texture.h"
@@ -24,15 +25,6 @@
 
 namespace kagami {
 
-// A screen rectangle for the decide/cancel test. right and bottom both -1: mouse only;
-// left and top both -1: keys only.
-struct ScreenRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
-
 // The game object: everything the game is (mode, scenario state, scene, text box, sound
 // channels, save record, system data). It composes the subsystem objects and dispatches each
 // frame to the procedures of the current mode. Owned by the device object for the whole run;
@@ -41,11 +33,6 @@ class CADV {
 public:
     // Where a replayed scene returns when its script ends.
     enum class ReplayOrigin { None, CgGallery, Memories };
-
-    // Decide/cancel kinds of Triggered.
-    static constexpr int kDecide = 0;
-    static constexpr int kCancel = 1;
-    static constexpr int kDecideEvenUnderConfirm = -1;
 
     // Hands over what start-up made: the platform, the input devices and the archives.
     void Attach(Platform* platform, InputDevices* input, Archives* archives);
@@ -58,8 +45,7 @@ public:
     // is wanted, -1 when the game is not ready (nothing done), 0 otherwise.
     int FrameProcedure(int32_t elapsedMs, bool windowed);
 
-    // The shared decide/cancel test (kind 0 decide, 1 cancel, -1 decide even while the
-    // confirmation box is open); area may be null.
+    // The shared decide/cancel test on this frame's input (TriggerKind); area may be null.
     bool Triggered(int kind, const ScreenRect* area);
 
     // Device-bound resources, released before and created after a reset or display switch.
@@ -101,20 +87,14 @@ public:
     void SaveUnlockData() { unlockData.save(); }
 
     // Shared state read by many parts of the game.
-    int32_t frameDelta = 0;
+    // What every mode reads of this frame.
+    FrameInput frame;
     bool fullInstall = false;
     bool displaySwitchRequested = false;
     bool ready = false;
-    bool cursorInside = true;
-    bool leftClicked = false;
-    bool rightClicked = false;
-    bool active = false;
     uint32_t logicEndTime = 0;
     uint32_t previousFrameTime = 0;
     bool cursorCheck = false;
-    int cursorX = 0;
-    int cursorY = 0;
-    bool confirmOpen = false;
     bool quitRequested = false;
     int32_t mode = GameMode::kConstructed;
 
@@ -161,7 +141,7 @@ public:
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;
     // True while the scene clocks must stand still (the confirmation box is open).
-    bool suspended() const { return confirmOpen; }
+    bool suspended() const { return frame.confirmOpen; }
     // Gives every texture back to the device (at shutdown, before the device goes).
     void ReleaseTextures();
     // Sends what is queued to the device; called at the end of every frame.

@@ -1,6 +1,6 @@
 #include "app/cdirectx9.h"
 
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 

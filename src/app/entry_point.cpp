@@ -1,12 +1,13 @@
 #include "app/entry_point.h"
 
 #include "app/app_config.h"
-#include "app/archives.h"
 #include "app/cdirectx9.h"
-#include "app/engine_log.h"
-#include "app/input_devices.h"
 #include "app/launch_options.h"
+#include "app/log_file_writer.h"
 #include "app/screenshot_writer.h"
+#include "core/archives.h"
+#include "core/engine_log.h"
+#include "core/input_devices.h"
 #include "platform/key_codes.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
@@ -144,10 +145,10 @@ int RunMainLoop(Engine& e) {
             switch (event) {
             case PlatformEvent::FocusGained:
                 e.input.Reacquire();
-                game.active = true;
+                game.frame.active = true;
                 break;
             case PlatformEvent::FocusLost:
-                game.active = false;
+                game.frame.active = false;
                 break;
             case PlatformEvent::CloseRequested:
                 // The window closes: the read marks are kept, then everything shuts down.
@@ -260,7 +261,7 @@ int EngineMain(int argc, const char* const* argv) {
 
     // The log reaches its file only while the chord is held at this moment.
     if (e.input.KeyHeld(key::kLeftCtrl) && e.input.KeyHeld(key::kLeftShift)) {
-        log.writeFile(executableDirectory(), e.config.logPrefix);
+        LogFileWriter::write(log, executableDirectory(), e.config.logPrefix);
     }
     e.platform->shutdown();
     e.instance.release();

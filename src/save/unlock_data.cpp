@@ -1,6 +1,6 @@
 #include "save/unlock_data.h"
 
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "save/atomic_file.h"
 

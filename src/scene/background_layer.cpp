@@ -1,6 +1,6 @@
 #include "scene/background_layer.h"
 
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "render/quad_batch.h"

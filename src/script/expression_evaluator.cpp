@@ -1,6 +1,6 @@
 #include "script/expression_evaluator.h"
 
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "platform/text_encoding.h"
 
 #include <deque>

@@ -1,6 +1,6 @@
 // The interpreter's run loop and the game object's side of the script statements.
 #include "app/cadv.h"
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "resource/pkd_archive.h"
 #include "script/command_table.h"

@@ -1,7 +1,7 @@
 #include "script/system_commands.h"
 
 #include "app/cadv.h"
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "script/pending_commands.h"
 

@@ -2,8 +2,9 @@
 // player or an author sees: exit status, messages, log lines, screenshots.
 #include "support/game_fixture.h"
 
-#include "app/engine_log.h"
+#include "app/log_file_writer.h"
 #include "app/screenshot_writer.h"
+#include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "resource/byte_scramble.h"
 #include "resource/image_buffer.h"
@@ -130,7 +131,7 @@ TEST(EngineRun, LogFileIsWrittenOnlyWhileTheChordIsHeld) {
     game.writeMinimalGame();
     const std::filesystem::path exeDir = std::filesystem::path(KAGAMI_ENGINE_PATH).parent_path();
     // The fixture's log prefix names the file; today's file may hold lines of earlier runs.
-    const std::filesystem::path logFile = exeDir / EngineLog::fileNameForToday("fixture");
+    const std::filesystem::path logFile = exeDir / LogFileWriter::fileNameForToday("fixture");
     std::filesystem::remove(logFile);
 
     auto plain = runProgram(headlessArgs(game, 5));

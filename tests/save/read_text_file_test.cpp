@@ -1,6 +1,6 @@
 #include "save/read_text_file.h"
 
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "resource/byte_scramble.h"
 #include "save_test_dir.h"

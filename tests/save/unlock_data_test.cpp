@@ -1,6 +1,6 @@
 #include "save/unlock_data.h"
 
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "save_test_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "screens/extra_mode_config.h"
 
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "resource/pkd_archive.h"
 #include "resource/pkd_writer.h"

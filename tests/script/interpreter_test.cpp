@@ -1,7 +1,7 @@
 // The interpreter loop on the game object, frame by frame: which statements run in a frame,
 // where the frame ends, and the log lines a script produces.
 #include "app/cadv.h"
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "script/system_commands.h"
 

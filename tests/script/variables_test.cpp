@@ -1,4 +1,4 @@
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "script/expression_evaluator.h"
 #include "script/variable_banks.h"

@@ -1,4 +1,4 @@
-#include "app/input_devices.h"
+#include "core/input_devices.h"
 
 namespace kagami {
 namespace {

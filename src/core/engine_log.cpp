@@ -1,12 +1,7 @@
-#include "app/engine_log.h"
+#include "core/engine_log.h"
 
-#include "resource/byte_scramble.h"
-
-#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 
 namespace kagami {
 
@@ -33,36 +28,6 @@ void EngineLog::append(std::string line) {
         echo_(line);
     }
     lines_.push_back(std::move(line));
-}
-
-std::string EngineLog::fileNameForToday(const std::string& prefix) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return formatText("%s_20%02d%02d%02d.log", prefix.c_str(), local.tm_year + 1900 - 2000,
-                      local.tm_mon + 1, local.tm_mday);
-}
-
-void EngineLog::writeFile(const std::string& directory, const std::string& prefix) {
-    std::string path = directory;
-    if (!path.empty() && path.back() != '/') {
-        path.push_back('/');
-    }
-    path += fileNameForToday(prefix);
-    FILE* file = std::fopen(path.c_str(), "a");
-    if (!file) {
-        return;
-    }
-    char buffer[kScrambleBufferSize];
-    while (!lines_.empty()) {
-        const std::string& line = lines_.front();
-        size_t length = std::min(line.size(), sizeof(buffer));
-        std::memcpy(buffer, line.data(), length);
-        ByteScramble::applyInPlace(buffer, length);
-        std::fwrite(buffer, 1, length, file);
-        lines_.pop_front();
-    }
-    std::fclose(file);
 }
 
 std::string formatText(const char* format, ...) {

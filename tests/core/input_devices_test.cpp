@@ -1,5 +1,5 @@
-#include "app/cadv.h"
-#include "app/input_devices.h"
+#include "core/input_devices.h"
+#include "core/triggered.h"
 #include "platform/key_codes.h"
 
 #include <gtest/gtest.h>
@@ -79,8 +79,7 @@ class TriggeredTest : public ::testing::Test {
 protected:
     void SetUp() override {
         input.Init(&source);
-        game.Attach(nullptr, &input, nullptr);
-        game.active = true;
+        frame.active = true;
     }
     void press(uint8_t code) {
         source.keys[code] = 0x80;
@@ -89,7 +88,7 @@ protected:
     }
     FakeInput source;
     InputDevices input;
-    CADV game;
+    FrameInput frame;
 };
 
 TEST_F(TriggeredTest, DecideAndCancelRules) {
@@ -130,16 +129,16 @@ TEST_F(TriggeredTest, DecideAndCancelRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game.cursorX = c.x;
-        game.cursorY = c.y;
-        game.leftClicked = c.left;
-        game.rightClicked = c.right;
-        game.cursorInside = c.inside;
-        game.confirmOpen = c.confirm;
+        frame.cursorX = c.x;
+        frame.cursorY = c.y;
+        frame.leftClicked = c.left;
+        frame.rightClicked = c.right;
+        frame.cursorInside = c.inside;
+        frame.confirmOpen = c.confirm;
         if (c.key) {
             press(c.key);
         }
-        EXPECT_EQ(game.Triggered(c.kind, c.area), c.expected);
+        EXPECT_EQ(Triggered(input, frame, c.kind, c.area), c.expected);
         input.PollKeyboard(); // drop whatever press is left
         input.KeyPressed(c.key);
     }
@@ -149,15 +148,15 @@ TEST_F(TriggeredTest, AltReturnNeverDecides) {
     source.keys[key::kLeftAlt] = 0x80;
     source.keys[key::kReturn] = 0x80;
     input.PollKeyboard();
-    game.leftClicked = true;
-    EXPECT_FALSE(game.Triggered(CADV::kDecide, nullptr));
+    frame.leftClicked = true;
+    EXPECT_FALSE(Triggered(input, frame, TriggerKind::kDecide, nullptr));
 }
 
 TEST_F(TriggeredTest, InactiveWindowIgnoresEverything) {
-    game.active = false;
-    game.leftClicked = true;
+    frame.active = false;
+    frame.leftClicked = true;
     press(key::kSpace);
-    EXPECT_FALSE(game.Triggered(CADV::kDecide, nullptr));
+    EXPECT_FALSE(Triggered(input, frame, TriggerKind::kDecide, nullptr));
 }
 
 } // namespace

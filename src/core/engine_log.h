@@ -3,16 +3,16 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace kagami {
 
 // The engine log: every line of the run kept in memory, in order, never trimmed. Any subsystem
-// logs through it on the main thread. The lines are Shift-JIS text. It is written to the day's
-// log file only at exit, and only when the caller asks (the log chord is held).
+// logs through it on the main thread. The lines are Shift-JIS text. The application writes them
+// to the day's log file at exit when the log chord is held (LogFileWriter).
 class EngineLog {
 public:
     static constexpr size_t kFormatBufferSize = 1020;
-    static constexpr size_t kScrambleBufferSize = 2048;
 
     // The one log of the process.
     static EngineLog& instance();
@@ -29,13 +29,8 @@ public:
     // Called with each line as it is logged (the harness prints them to stdout).
     void setEcho(std::function<void(const std::string&)> echo) { echo_ = std::move(echo); }
 
-    // Appends every queued line to directory/"<prefix>_20YYMMDD.log", each byte scrambled, and
-    // empties the queue. A file that cannot be opened is silently skipped. Lines longer than
-    // the 2048-byte scrambling buffer are cut to it.
-    void writeFile(const std::string& directory, const std::string& prefix);
-
-    // "<prefix>_20YYMMDD.log" for the current local date.
-    static std::string fileNameForToday(const std::string& prefix);
+    // Hands every queued line over and empties the queue (the log file takes them at exit).
+    std::deque<std::string> takeLines() { return std::exchange(lines_, {}); }
 
 private:
     void append(std::string line);
