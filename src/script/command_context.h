@@ -1,0 +1,53 @@
+#pragma once
+
+#include "script/scenario_state.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kagami {
+
+class BackgroundLayer;
+class ScriptReader;
+class VariableStatements;
+
+// What a command handler may touch: the script (its next token and its position, for log
+// lines), the scenario state, one accessor per subsystem, and a few narrow operations that
+// cross subsystems. The game object implements it (app/); tests implement it thinly over the
+// real subsystem objects. Handlers never see the game object itself.
+class CommandContext {
+public:
+    virtual ~CommandContext() = default;
+
+    // The script being read: NextToken, FileName, LineNumber, Load, FindLabel.
+    virtual ScriptReader& script() = 0;
+    virtual ScenarioState& state() = 0;
+    // The current game mode (core/game_mode.h).
+    virtual int32_t gameMode() const = 0;
+    // The variable, if and unlock-flag statements.
+    virtual VariableStatements& variableStatements() = 0;
+
+    // Subsystems.
+    virtual BackgroundLayer& background() = 0;
+
+    // Cross-subsystem operations.
+    // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.
+    virtual void markCgSeen(const std::string& lowerKey) = 0;
+    // Raises the read position of the script being read to its current line.
+    virtual void recordReadPosition() = 0;
+    // Leaves the scenario for the title screen (saving the read marks).
+    virtual void returnToTitle() = 0;
+    // Ends a replayed scene and returns to the gallery or memories screen it came from.
+    virtual void leaveReplay(ReplayOrigin origin) = 0;
+
+    // The next script token ("EOF" at the end).
+    std::string NextToken();
+    // Logs with the script's file name and line number ("[file : line] message").
+    void LogScript(const std::string& message);
+    // Logs a command's argument error: "(file.SCP)line行目 : error : 'command argument' :　"
+    // followed by the reason (UTF-8 in the source, logged as Shift-JIS).
+    void LogCommandError(const std::string& command, const std::string& argument,
+                         const char* reasonUtf8);
+};
+
+} // namespace kagami
