@@ -6,6 +6,7 @@
 #include "platform/text_encoding.h"
 #include "resource/image_buffer.h"
 #include "save/read_text_file.h"
+#include "script/interpreter.h"
 
 #include <algorithm>
 
@@ -108,15 +109,15 @@ void CADV::OpeningMovieLogic() {
 }
 
 void CADV::ScenarioLogic() {
-    if (ScriptWait == 0 && !waitTimer.on && !sceneBusy && !background.holdsScript()) {
+    if (scenario.ScriptWait == 0 && !scenario.waitTimer.on && !scenario.sceneBusy && !background.holdsScript()) {
         RunScript();
         return;
     }
-    if (ScriptWait == 3) {
+    if (scenario.ScriptWait == 3) {
         // A click wait ends on the advance input or while the skip key is held.
         const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
-        if (Triggered(TriggerKind::kDecide, nullptr) || skipKey || skipMode || autoMode) {
-            ScriptWait = 0;
+        if (Triggered(TriggerKind::kDecide, nullptr) || skipKey || scenario.skipMode || scenario.autoMode) {
+            scenario.ScriptWait = 0;
         }
     }
 }
@@ -125,8 +126,8 @@ SceneTiming CADV::sceneTiming() const {
     SceneTiming timing;
     timing.frameDelta = frame.frameDelta;
     timing.effectSpeed = systemData.effectSpeed();
-    timing.skipMode = skipMode;
-    timing.endingSequence = endingFlag;
+    timing.skipMode = scenario.skipMode;
+    timing.endingSequence = scenario.endingFlag;
     timing.suspended = suspended();
     return timing;
 }
@@ -170,23 +171,31 @@ void CADV::ScenarioDraw() {
     // The scene: background, then (as they arrive) movie, characters, message window, effects.
     const SceneTiming timing = sceneTiming();
     if (rasterWave.update(timing)) {
-        sceneBusy = false;
+        scenario.sceneBusy = false;
     }
     if (background.update(timing)) {
-        sceneBusy = false;
+        scenario.sceneBusy = false;
     }
     background.draw(0, 0);
 
-    if (waitTimer.on) {
-        waitTimer.elapsed += frame.frameDelta;
+    if (scenario.waitTimer.on) {
+        scenario.waitTimer.elapsed += frame.frameDelta;
         const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
-        if (waitTimer.elapsed >= waitTimer.duration || (skipKey && !endingFlag)) {
-            waitTimer.on = false;
+        if (scenario.waitTimer.elapsed >= scenario.waitTimer.duration || (skipKey && !scenario.endingFlag)) {
+            scenario.waitTimer.on = false;
         }
     }
-    if (ScriptWait == 4 && !sceneBusy) {
-        ScriptWait = 0;
+    if (scenario.ScriptWait == 4 && !scenario.sceneBusy) {
+        scenario.ScriptWait = 0;
     }
+}
+
+int CADV::CgIndexUpper(const std::string& upperName) const {
+    return extraModes.cgIndexUpper(upperName);
+}
+
+void CADV::RunScript() {
+    kagami::RunScript(commandContext_);
 }
 
 void CADV::QuitGame() {
@@ -209,19 +218,19 @@ bool CADV::StartScript(const std::string& name, const std::string& label) {
     if (!label.empty() && script.FindLabel("*" + label, false) != 0) {
         return false;
     }
-    ScriptWait = 0;
+    scenario.ScriptWait = 0;
     mode = GameMode::kScenario;
     return true;
 }
 
 void CADV::ReturnToTitle() {
     SaveReadText();
-    replayOrigin = ReplayOrigin::None;
+    scenario.replayOrigin = ReplayOrigin::None;
     mode = GameMode::kTitle;
 }
 
 void CADV::LeaveReplay(ReplayOrigin origin) {
-    replayOrigin = ReplayOrigin::None;
+    scenario.replayOrigin = ReplayOrigin::None;
     mode = origin == ReplayOrigin::Memories ? GameMode::kMemories : GameMode::kCgGallery;
 }
 
