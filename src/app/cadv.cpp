@@ -15,19 +15,20 @@ namespace kagami {
 // Logic and drawing procedure of every mode, by mode value; modes whose screens are not
 // there draw nothing.
 const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
-    {nullptr, nullptr},                                                      // 0 constructed
-    {[](CADV& g) { g.OpeningMovieLogic(); }, nullptr},                       // 1 opening movie
-    {[](CADV& g) { g.ScenarioLogic(); }, [](CADV& g) { g.ScenarioDraw(); }}, // 2 scenario
-    {nullptr, nullptr},                                                      // 3 save/load
-    {nullptr, nullptr},                                                      // 4 configuration
-    {nullptr, nullptr},                                                      // 5 message history
-    {nullptr, nullptr},                                                      // 6 title
-    {nullptr, nullptr},                                                      // 7 unused
-    {nullptr, nullptr},                                                      // 8 CG gallery
-    {nullptr, nullptr},                                                      // 9 memories
-    {nullptr, nullptr},                                                      // 10 unused
-    {nullptr, nullptr},                                                      // 11 movie room
-    {nullptr, nullptr},                                                      // 12 sound room
+    {nullptr, nullptr},                                // 0 constructed
+    {[](CADV& g) { g.OpeningMovieLogic(); }, nullptr}, // 1 opening movie
+    {[](CADV& g) { g.scenarioMode.ScenarioFrame(); },
+     [](CADV& g) { g.scenarioMode.ScenarioDraw(); }}, // 2 scenario
+    {nullptr, nullptr},                               // 3 save/load
+    {nullptr, nullptr},                               // 4 configuration
+    {nullptr, nullptr},                               // 5 message history
+    {nullptr, nullptr},                               // 6 title
+    {nullptr, nullptr},                               // 7 unused
+    {nullptr, nullptr},                               // 8 CG gallery
+    {nullptr, nullptr},                               // 9 memories
+    {nullptr, nullptr},                               // 10 unused
+    {nullptr, nullptr},                               // 11 movie room
+    {nullptr, nullptr},                               // 12 sound room
 };
 
 void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
@@ -108,20 +109,6 @@ void CADV::OpeningMovieLogic() {
     mode = GameMode::kTitle;
 }
 
-void CADV::ScenarioLogic() {
-    if (scenario.ScriptWait == 0 && !scenario.waitTimer.on && !scenario.sceneBusy && !background.holdsScript()) {
-        RunScript();
-        return;
-    }
-    if (scenario.ScriptWait == 3) {
-        // A click wait ends on the advance input or while the skip key is held.
-        const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
-        if (Triggered(TriggerKind::kDecide, nullptr) || skipKey || scenario.skipMode || scenario.autoMode) {
-            scenario.ScriptWait = 0;
-        }
-    }
-}
-
 SceneTiming CADV::sceneTiming() const {
     SceneTiming timing;
     timing.frameDelta = frame.frameDelta;
@@ -164,29 +151,6 @@ void CADV::ReleaseTextures() {
 void CADV::FlushDrawing() {
     if (batch) {
         batch->flush();
-    }
-}
-
-void CADV::ScenarioDraw() {
-    // The scene: background, then (as they arrive) movie, characters, message window, effects.
-    const SceneTiming timing = sceneTiming();
-    if (rasterWave.update(timing)) {
-        scenario.sceneBusy = false;
-    }
-    if (background.update(timing)) {
-        scenario.sceneBusy = false;
-    }
-    background.draw(0, 0);
-
-    if (scenario.waitTimer.on) {
-        scenario.waitTimer.elapsed += frame.frameDelta;
-        const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
-        if (scenario.waitTimer.elapsed >= scenario.waitTimer.duration || (skipKey && !scenario.endingFlag)) {
-            scenario.waitTimer.on = false;
-        }
-    }
-    if (scenario.ScriptWait == 4 && !scenario.sceneBusy) {
-        scenario.ScriptWait = 0;
     }
 }
 

@@ -15,9 +15,10 @@
 #include "scene/scene_timing.h"
 #include "screens/extra_mode_config.h"
 #include "script/read_position_map.h"
+#include "script/scenario_mode.h"
+#include "script/scenario_state.h"
 #include "script/script_reader.h"
 #include "script/variable_banks.h"
-#include "script/scenario_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -131,14 +132,16 @@ private:
     // Creates the shared interface textures and fills them from their images.
     void LoadSystemTextures();
     void OpeningMovieLogic();
-    void ScenarioLogic();
-    void ScenarioDraw();
     void UpdateCursor(bool windowed);
 
     Platform* platform_ = nullptr;
     InputDevices* input_ = nullptr;
     Archives* archives_ = nullptr;
     GameCommandContext commandContext_{*this};
+
+public:
+    // The scenario mode's procedures and state.
+    ScenarioMode scenarioMode{commandContext_};
 };
 
 } // namespace kagami

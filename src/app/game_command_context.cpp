@@ -20,6 +20,30 @@ BackgroundLayer& GameCommandContext::background() {
     return game_.background;
 }
 
+RasterWave& GameCommandContext::rasterWave() {
+    return game_.rasterWave;
+}
+
+InputDevices& GameCommandContext::input() {
+    return *game_.input();
+}
+
+const FrameInput& GameCommandContext::frame() const {
+    return game_.frame;
+}
+
+const SystemData& GameCommandContext::settings() const {
+    return game_.systemData;
+}
+
+SceneTiming GameCommandContext::sceneTiming() const {
+    return game_.sceneTiming();
+}
+
+bool GameCommandContext::Triggered(int kind, const ScreenRect* area) {
+    return game_.Triggered(kind, area);
+}
+
 void GameCommandContext::markCgSeen(const std::string& lowerKey) {
     const int index = game_.extraModes.cgIndexLower(lowerKey);
     if (index >= 0) {

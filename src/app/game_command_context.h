@@ -1,15 +1,15 @@
 #pragma once
 
-#include "script/command_context.h"
+#include "script/scenario_context.h"
 #include "script/variable_statements.h"
 
 namespace kagami {
 
 class CADV;
 
-// The command context of the game: what the command handlers and the variable statements reach
-// of the game object. Owned by the game object; one for the run.
-class GameCommandContext : public CommandContext, public VariableStatements::Context {
+// The command context of the game: what the command handlers, the scenario mode and the
+// variable statements reach of the game object. Owned by the game object; one for the run.
+class GameCommandContext : public ScenarioContext, public VariableStatements::Context {
 public:
     explicit GameCommandContext(CADV& game) : game_(game) {}
 
@@ -19,10 +19,18 @@ public:
     int32_t gameMode() const override;
     VariableStatements& variableStatements() override { return statements_; }
     BackgroundLayer& background() override;
+    RasterWave& rasterWave() override;
     void markCgSeen(const std::string& lowerKey) override;
     void recordReadPosition() override;
     void returnToTitle() override;
     void leaveReplay(ReplayOrigin origin) override;
+
+    // ScenarioContext.
+    InputDevices& input() override;
+    const FrameInput& frame() const override;
+    const SystemData& settings() const override;
+    SceneTiming sceneTiming() const override;
+    bool Triggered(int kind, const ScreenRect* area) override;
 
     // VariableStatements::Context.
     std::string NextToken() override { return CommandContext::NextToken(); }

@@ -1,7 +1,7 @@
 #include "script/command_table.h"
 
-#include "script/command_context.h"
 #include "scene/background_commands.h"
+#include "script/command_context.h"
 #include "script/system_commands.h"
 
 #include <cstring>

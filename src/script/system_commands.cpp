@@ -1,9 +1,9 @@
 #include "script/system_commands.h"
 
-#include "script/command_context.h"
-#include "script/script_reader.h"
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
+#include "script/command_context.h"
+#include "script/script_reader.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -120,8 +120,9 @@ ScriptFlow cmdJump(CommandContext& context, const std::string&) {
     const std::string target = context.NextToken();
     switch (context.script().FindLabel(target, context.state().clickableActive)) {
     case -1:
-        context.LogScript(formatText(sjis("ERROR : ラベル %s はスクリプトファイル %s にありません。"),
-                                  target.c_str(), context.script().FileName().c_str()));
+        context.LogScript(
+            formatText(sjis("ERROR : ラベル %s はスクリプトファイル %s にありません。"),
+                       target.c_str(), context.script().FileName().c_str()));
         break;
     case 1:
         context.state().clickableActive = false;
