@@ -6,6 +6,7 @@
 #include "platform/text_encoding.h"
 #include "resource/image_buffer.h"
 #include "save/read_text_file.h"
+#include "script/choice_commands.h"
 #include "script/interpreter.h"
 
 #include <algorithm>
@@ -47,7 +48,9 @@ void CADV::Initialize() {
         batch = std::make_unique<QuadBatch>(&platform_->renderer());
         background.create(batch.get(), &platform_->clock(), &archives_->system, &archives_->bg,
                           &rasterWave);
+        choiceScreen.init(batch.get(), &platform_->renderer());
     }
+    resetChoiceTexts(scenario.choices);
     unlockData.load();
     ready = true;
     ReadTextFile::load(ReadTextFile::kFileName, readPositions);
@@ -145,6 +148,7 @@ void CADV::ReleaseTextures() {
         texture.Release();
     }
     background.release();
+    choiceScreen.release();
     batch.reset();
 }
 

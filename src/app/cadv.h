@@ -13,6 +13,7 @@
 #include "scene/background_layer.h"
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
+#include "screens/choice_screen.h"
 #include "screens/extra_mode_config.h"
 #include "script/read_position_map.h"
 #include "script/scenario_mode.h"
@@ -107,6 +108,8 @@ public:
     ManagedTexture systemTextures[3];
     RasterWave rasterWave;
     BackgroundLayer background;
+    // The choice screens of "@select" and "@battle_select".
+    ChoiceScreen choiceScreen;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;

@@ -10,6 +10,8 @@ namespace kagami {
 class BackgroundLayer;
 class RasterWave;
 class ScriptReader;
+class SystemData;
+class VariableBanks;
 class VariableStatements;
 
 // What a command handler may touch: the script (its next token and its position, for log
@@ -27,6 +29,10 @@ public:
     virtual int32_t gameMode() const = 0;
     // The variable, if and unlock-flag statements.
     virtual VariableStatements& variableStatements() = 0;
+    // The local, affection and system variables.
+    virtual VariableBanks& banks() = 0;
+    // The settings (system.dat).
+    virtual const SystemData& settings() const = 0;
 
     // Subsystems.
     virtual BackgroundLayer& background() = 0;

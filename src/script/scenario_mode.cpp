@@ -5,6 +5,7 @@
 #include "platform/key_codes.h"
 #include "scene/background_layer.h"
 #include "scene/raster_wave.h"
+#include "screens/choice_screen.h"
 #include "script/interpreter.h"
 #include "script/scenario_context.h"
 
@@ -100,11 +101,15 @@ void ScenarioMode::drawLayer(Layer layer) {
     case Layer::Background:
         context_.background().draw(0, 0);
         break;
+    case Layer::Choice:
+        context_.choiceScreen().run(context_, /*timed=*/false);
+        break;
+    case Layer::TimedChoice:
+        context_.choiceScreen().run(context_, /*timed=*/true);
+        break;
     case Layer::QuakeOffsets:
     case Layer::Movie:
     case Layer::Characters:
-    case Layer::Choice:
-    case Layer::TimedChoice:
     case Layer::Controls:
     case Layer::Clickable:
     case Layer::QuakeBorder:
