@@ -166,12 +166,6 @@ bool consumeArguments(const ArgumentShape& shape, const std::function<std::strin
         case ArgumentBlock::Text:
             closes = token == "}" || token == "},nowait";
             break;
-        case ArgumentBlock::Select:
-            closes = token == "}";
-            break;
-        case ArgumentBlock::BattleSelect:
-            closes = token.find("},") != std::string::npos;
-            break;
         case ArgumentBlock::None:
             break;
         }
