@@ -4,6 +4,7 @@
 #include "core/triggered.h"
 #include "platform/key_codes.h"
 #include "platform/text_encoding.h"
+#include "render/font_choice.h"
 #include "resource/image_buffer.h"
 #include "save/read_text_file.h"
 #include "script/interpreter.h"
@@ -47,6 +48,7 @@ void CADV::Initialize() {
         batch = std::make_unique<QuadBatch>(&platform_->renderer());
         background.create(batch.get(), &platform_->clock(), &archives_->system, &archives_->bg,
                           &rasterWave);
+        CreateTextBox();
     }
     unlockData.load();
     ready = true;
@@ -54,6 +56,18 @@ void CADV::Initialize() {
     if (archives_) {
         extraModes.load(archives_->system);
     }
+}
+
+void CADV::CreateTextBox() {
+    // The message font: the game directory is the current directory.
+    fonts = createFontRasterizer();
+    messageFace = openMessageFace(*fonts, ".", kMessageCellHeight);
+    glyphs.setFace(messageFace.get());
+    textBox.create(batch.get(), archives_->system, &glyphs);
+    textBox.setPosition(0, 444);
+    textBox.setStyle(systemData.textStyle());
+    textBox.setAlpha(255);
+    messageText.names.reset();
 }
 
 void CADV::UpdateCursor(bool windowed) {
@@ -145,6 +159,7 @@ void CADV::ReleaseTextures() {
         texture.Release();
     }
     background.release();
+    textBox.release();
     batch.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "script/command_context.h"
+#include "script/message_text.h"
 #include "script/read_position_map.h"
 #include "script/script_reader.h"
 #include "script/variable_banks.h"
@@ -33,6 +34,8 @@ public:
     VariableStatements& variableStatements() override { return statements; }
     BackgroundLayer& background() override { return need(backgroundLayer); }
     RasterWave& rasterWave() override { return need(raster); }
+    CTEXTBOX& textBox() override { return need(box); }
+    MessageText& messageText() override { return message; }
     void markCgSeen(const std::string& lowerKey) override { cgsSeen.push_back(lowerKey); }
     void recordReadPosition() override {
         readPositions.record(reader.FileName(), reader.LineNumber());
@@ -42,6 +45,13 @@ public:
         scenario.replayOrigin = ReplayOrigin::None;
         replaysLeft.push_back(origin);
     }
+
+    int32_t textSpeed() const override { return speed; }
+    bool loadSpecialGlyphs(const std::string& name) override {
+        specialGlyphLoads.push_back(name);
+        return specialGlyphsLoad;
+    }
+    void clearPendingClicks() override { ++clickClears; }
 
     std::string NextToken() override { return CommandContext::NextToken(); }
     std::string scriptFileName() const override { return reader.FileName(); }
@@ -65,6 +75,12 @@ public:
     ReadPositionMap readPositions;
     BackgroundLayer* backgroundLayer = nullptr;
     RasterWave* raster = nullptr;
+    CTEXTBOX* box = nullptr;
+    MessageText message;
+    int32_t speed = 4;
+    bool specialGlyphsLoad = true;
+    std::vector<std::string> specialGlyphLoads;
+    int clickClears = 0;
 
     std::vector<std::string> cgsSeen;
     std::vector<ReplayOrigin> replaysLeft;
