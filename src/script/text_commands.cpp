@@ -155,7 +155,7 @@ ScriptFlow cmdText(CommandContext& context, const std::string& token) {
     int lines = 0;
     for (;;) {
         const std::string line = context.NextToken();
-        if (line == "\n") {
+        if (line == "\n" || line.empty()) {
             continue;
         }
         if (line == "EOF") {
