@@ -8,6 +8,7 @@
 namespace kagami {
 
 class BackgroundLayer;
+class RasterWave;
 class ScriptReader;
 class VariableStatements;
 
@@ -29,6 +30,8 @@ public:
 
     // Subsystems.
     virtual BackgroundLayer& background() = 0;
+    // The raster wave of the background, the characters or both.
+    virtual RasterWave& rasterWave() = 0;
 
     // Cross-subsystem operations.
     // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.

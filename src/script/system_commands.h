@@ -6,30 +6,26 @@
 
 namespace kagami {
 
-class CADV;
+class CommandContext;
 
 // The interpreter's own commands: system and control commands, script loads and jumps, the
-// variable and unlock-flag commands, and the placeholder for commands whose subsystem has not
-// arrived yet. Each follows the command-handler contract of the command table.
-ScriptFlow cmdRollbackOff(CADV& game, const std::string& token);
-ScriptFlow cmdRollbackOn(CADV& game, const std::string& token);
-ScriptFlow cmdEndingStart(CADV& game, const std::string& token);
-ScriptFlow cmdClickableEnd(CADV& game, const std::string& token);
-ScriptFlow cmdExit(CADV& game, const std::string& token);
-ScriptFlow cmdKeyWait(CADV& game, const std::string& token);
-ScriptFlow cmdWait(CADV& game, const std::string& token);
-ScriptFlow cmdQuitToOp(CADV& game, const std::string& token);
-ScriptFlow cmdSetComment(CADV& game, const std::string& token);
-ScriptFlow cmdCgQuit(CADV& game, const std::string& token);
-ScriptFlow cmdHashIf(CADV& game, const std::string& token);
-ScriptFlow cmdHashEndif(CADV& game, const std::string& token);
-ScriptFlow cmdOmoideFlagSet(CADV& game, const std::string& token);
-ScriptFlow cmdLoad(CADV& game, const std::string& token);
-ScriptFlow cmdJump(CADV& game, const std::string& token);
-
-// Reads exactly what the command's real handler will read and ends the frame when it would;
-// does nothing else.
-ScriptFlow cmdPending(CADV& game, const std::string& token);
+// variable and unlock-flag commands. Each follows the command-handler contract of the command
+// table.
+ScriptFlow cmdRollbackOff(CommandContext& context, const std::string& token);
+ScriptFlow cmdRollbackOn(CommandContext& context, const std::string& token);
+ScriptFlow cmdEndingStart(CommandContext& context, const std::string& token);
+ScriptFlow cmdClickableEnd(CommandContext& context, const std::string& token);
+ScriptFlow cmdExit(CommandContext& context, const std::string& token);
+ScriptFlow cmdKeyWait(CommandContext& context, const std::string& token);
+ScriptFlow cmdWait(CommandContext& context, const std::string& token);
+ScriptFlow cmdQuitToOp(CommandContext& context, const std::string& token);
+ScriptFlow cmdSetComment(CommandContext& context, const std::string& token);
+ScriptFlow cmdCgQuit(CommandContext& context, const std::string& token);
+ScriptFlow cmdHashIf(CommandContext& context, const std::string& token);
+ScriptFlow cmdHashEndif(CommandContext& context, const std::string& token);
+ScriptFlow cmdOmoideFlagSet(CommandContext& context, const std::string& token);
+ScriptFlow cmdLoad(CommandContext& context, const std::string& token);
+ScriptFlow cmdJump(CommandContext& context, const std::string& token);
 
 // The save comment of "@SET_COMMENT": at most 62 bytes of text, whole Shift-JIS characters
 // only, each "\" a line feed; the rest of the 64 bytes zero.
