@@ -47,6 +47,10 @@ void CADV::Initialize() {
         batch = std::make_unique<QuadBatch>(&platform_->renderer());
         background.create(batch.get(), &platform_->clock(), &archives_->system, &archives_->bg,
                           &rasterWave);
+        background.attachRecord(&record);
+        characters.create(batch.get(), &platform_->clock(), &archives_->chr, &rasterWave,
+                          &animation, &record);
+        effects.create(batch.get());
     }
     unlockData.load();
     ready = true;
@@ -145,6 +149,7 @@ void CADV::ReleaseTextures() {
         texture.Release();
     }
     background.release();
+    characters.release();
     batch.reset();
 }
 

@@ -24,6 +24,22 @@ RasterWave& GameCommandContext::rasterWave() {
     return game_.rasterWave;
 }
 
+CharacterLayers& GameCommandContext::characters() {
+    return game_.characters;
+}
+
+ScreenEffect& GameCommandContext::effects() {
+    return game_.effects;
+}
+
+Quake& GameCommandContext::quake() {
+    return game_.quake;
+}
+
+AnimationState& GameCommandContext::animation() {
+    return game_.animation;
+}
+
 InputDevices& GameCommandContext::input() {
     return *game_.input();
 }

@@ -20,6 +20,10 @@ public:
     VariableStatements& variableStatements() override { return statements_; }
     BackgroundLayer& background() override;
     RasterWave& rasterWave() override;
+    CharacterLayers& characters() override;
+    ScreenEffect& effects() override;
+    Quake& quake() override;
+    AnimationState& animation() override;
     void markCgSeen(const std::string& lowerKey) override;
     void recordReadPosition() override;
     void returnToTitle() override;

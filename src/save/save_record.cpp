@@ -12,8 +12,7 @@ static_assert(SaveRecord::kCharacterNameOffset + 6 * SaveRecord::kNameSize ==
               SaveRecord::kCharacterShownOffset);
 static_assert(SaveRecord::kCharacterShownOffset + 3 * 4 == SaveRecord::kCharacterAlphaOffset);
 static_assert(SaveRecord::kCharacterAlphaOffset + 6 * 4 == SaveRecord::kCharacterPositionOffset);
-static_assert(SaveRecord::kCharacterPositionOffset + 3 * 4 ==
-              SaveRecord::kCharacterVisibleOffset);
+static_assert(SaveRecord::kCharacterPositionOffset + 3 * 4 == SaveRecord::kCharacterVisibleOffset);
 static_assert(SaveRecord::kCharacterVisibleOffset + 3 == SaveRecord::kAnimationRunningOffset);
 static_assert(SaveRecord::kBackgroundNameOffset + 2 * SaveRecord::kNameSize ==
               SaveRecord::kReserved637Offset);
@@ -25,8 +24,7 @@ static_assert(SaveRecord::kClickableNameOffset + SaveRecord::kNameSize ==
               SaveRecord::kSePathOffset);
 static_assert(SaveRecord::kSePathOffset + SaveRecord::kSeSlots * SaveRecord::kNameSize ==
               SaveRecord::kSePlayingOffset);
-static_assert(SaveRecord::kSeLoopOffset + SaveRecord::kSeSlots ==
-              SaveRecord::kReserved3133Offset);
+static_assert(SaveRecord::kSeLoopOffset + SaveRecord::kSeSlots == SaveRecord::kReserved3133Offset);
 static_assert(SaveRecord::kReserved3133Offset + 35 == SaveRecord::kBgmNameOffset);
 static_assert(SaveRecord::kBgmNameOffset + SaveRecord::kNameSize == SaveRecord::kBgmPlayingOffset);
 static_assert(SaveRecord::kCharacterTableOffset +

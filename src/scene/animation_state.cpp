@@ -18,16 +18,16 @@ void AnimationState::set(int entry, int32_t pattern, int32_t waitMs) {
     }
 }
 
-void AnimationState::start(CharacterLayers& characters, uint32_t now) {
+void AnimationState::start(CharacterLayers& characters) {
     running_ = true;
     paused_ = false;
-    lastSwitch_ = now;
+    lastSwitch_ = clock_;
     characters.setPosition(2, characters.slot(1).position);
 }
 
-void AnimationState::play(uint32_t now) {
+void AnimationState::play() {
     if (paused_) {
-        lastSwitch_ = now;
+        lastSwitch_ = clock_;
     }
     paused_ = false;
 }
@@ -39,13 +39,15 @@ void AnimationState::stop(CharacterLayers& characters) {
     }
 }
 
-void AnimationState::update(uint32_t now) {
+void AnimationState::update(int32_t frameDelta) {
+    clock_ += static_cast<uint32_t>(frameDelta > 0 ? frameDelta : 0);
+    const uint32_t now = clock_;
     if (!running_ || paused_) {
         return;
     }
     // Unsigned arithmetic keeps the comparison right across the wrap of the millisecond clock.
-    const auto wait = static_cast<uint32_t>(entries_[current_].wait > 0 ? entries_[current_].wait
-                                                                         : 0);
+    const auto wait =
+        static_cast<uint32_t>(entries_[current_].wait > 0 ? entries_[current_].wait : 0);
     if (static_cast<int32_t>(now - lastSwitch_) <= static_cast<int32_t>(wait)) {
         return;
     }
@@ -63,10 +65,10 @@ void AnimationState::snapshot(SaveRecord& record) const {
     record.setAnimationRunning(running_);
 }
 
-void AnimationState::restore(const SaveRecord& record, uint32_t now) {
+void AnimationState::restore(const SaveRecord& record) {
     running_ = record.animationRunning();
     paused_ = false;
-    lastSwitch_ = now;
+    lastSwitch_ = clock_;
 }
 
 } // namespace kagami

@@ -35,18 +35,18 @@ public:
     void set(int entry, int32_t pattern, int32_t waitMs);
     // "@anime_start": runs from the entry where the sequence stood; slot "C" moves to slot
     // "B"'s position so that all four buffers stand at one place.
-    void start(CharacterLayers& characters, uint32_t now);
+    void start(CharacterLayers& characters);
     // "@anime_pause" / "@anime_play": freeze and resume the sequence; after a pause the entry on
     // show stays its full wait again.
     void pause() { paused_ = true; }
-    void play(uint32_t now);
+    void play();
     // "@anime_stop": ends the animation and hides slots "B" and "C".
     void stop(CharacterLayers& characters);
 
-    // The sequence clock, once per frame before the script runs: the entry on show moves on
-    // once its wait has passed. A negative pattern after it starts the sequence again, and so
-    // does the end of the table.
-    void update(uint32_t now);
+    // The sequence clock, once per frame before the script runs, with the frame time: the
+    // entry on show moves on once more than its wait has passed. A negative pattern after it
+    // starts the sequence again, and so does the end of the table.
+    void update(int32_t frameDelta);
 
     bool running() const { return running_; }
     bool paused() const { return paused_; }
@@ -57,13 +57,15 @@ public:
 
     // The save data keeps the running flag; a restored animation starts its entry afresh.
     void snapshot(SaveRecord& record) const;
-    void restore(const SaveRecord& record, uint32_t now);
+    void restore(const SaveRecord& record);
 
 private:
     Entry entries_[kEntries];
     int current_ = 0;
     bool running_ = false;
     bool paused_ = false;
+    // The animation's own millisecond clock: the sum of the frame times it has seen.
+    uint32_t clock_ = 0;
     uint32_t lastSwitch_ = 0;
 };
 

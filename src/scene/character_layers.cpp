@@ -161,8 +161,8 @@ bool CharacterLayers::loadCharacter(int slot, int channel, const std::string& pa
         return false;
     }
     s.fileName[channel] = path;
-    const bool tiled = s.grids[channel].loadImage(image_.Pixels(), image_.Width(),
-                                                  image_.Height(), static_cast<int>(image_.pitch()));
+    const bool tiled = s.grids[channel].loadImage(image_.Pixels(), image_.Width(), image_.Height(),
+                                                  static_cast<int>(image_.pitch()));
     vramMs_ = millisecondsSince(*clock_, decodedAt);
     if (!tiled) {
         logLine(formatText("PNG Load failed. -> %s", path.c_str()), kLoaderSource, /*line=*/0);
@@ -187,8 +187,8 @@ bool CharacterLayers::commandLoad(int slot, const std::string& name) {
             s.savedName[channel] = record_->characterName(slot, channel);
         }
     } else {
-        report(formatText("@chr_load failed. no(%d) channel(%d) : %s", slot, channel,
-                          name.c_str()));
+        report(
+            formatText("@chr_load failed. no(%d) channel(%d) : %s", slot, channel, name.c_str()));
     }
     return loaded;
 }
@@ -704,9 +704,9 @@ bool CharacterLayers::drawPicture(const Drawn& d, int channel, int32_t alpha, fl
             for (int column = 0; column < kColumns; ++column) {
                 const float left = centre + (x + column * kTile - centre) * scale;
                 const float right = left + kTile * scale;
-                ok = grid.tile(column, row).drawCorners({left, top}, {right, top},
-                                                        {left, top + kTile},
-                                                        {right, top + kTile}) &&
+                ok = grid.tile(column, row)
+                         .drawCorners({left, top}, {right, top}, {left, top + kTile},
+                                      {right, top + kTile}) &&
                      ok;
             }
         }
@@ -728,8 +728,7 @@ bool CharacterLayers::draw(float quakeX, float quakeY, bool drawShadows) {
     if (drawShadows) {
         for (const Drawn& d : drawn_) {
             if (d.on && d.scale == 1.0f) {
-                ok = slots_[d.slot].shadows[d.channel].drawShadow(d.x + quakeX, d.y + quakeY) &&
-                     ok;
+                ok = slots_[d.slot].shadows[d.channel].drawShadow(d.x + quakeX, d.y + quakeY) && ok;
             }
         }
     }

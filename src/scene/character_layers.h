@@ -148,13 +148,13 @@ public:
     // What draw puts on screen for a slot this frame (for tests and the drawing itself).
     struct Drawn {
         bool on = false;
-        int slot = 0;       // whose grids
-        int channel = 0;    // the picture drawn
+        int slot = 0;    // whose grids
+        int channel = 0; // the picture drawn
         int32_t alpha = 255;
         float x = 0;
         float y = 0;
-        bool wave = false;  // drawn as the raster wave
-        float scale = 1;    // horizontal scale about the picture's centre (turns)
+        bool wave = false;    // drawn as the raster wave
+        float scale = 1;      // horizontal scale about the picture's centre (turns)
         bool overlay = false; // a second picture above (the new one of a crossfade)
         int overlayChannel = 0;
         int32_t overlayAlpha = 0;

@@ -7,8 +7,12 @@
 
 namespace kagami {
 
+class AnimationState;
 class BackgroundLayer;
+class CharacterLayers;
+class Quake;
 class RasterWave;
+class ScreenEffect;
 class ScriptReader;
 class VariableStatements;
 
@@ -32,6 +36,13 @@ public:
     virtual BackgroundLayer& background() = 0;
     // The raster wave of the background, the characters or both.
     virtual RasterWave& rasterWave() = 0;
+    // The three character slots.
+    virtual CharacterLayers& characters() = 0;
+    // The full-screen fades and wipes.
+    virtual ScreenEffect& effects() = 0;
+    virtual Quake& quake() = 0;
+    // The sprite animation over slots "B" and "C".
+    virtual AnimationState& animation() = 0;
 
     // Cross-subsystem operations.
     // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.

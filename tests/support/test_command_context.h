@@ -33,6 +33,10 @@ public:
     VariableStatements& variableStatements() override { return statements; }
     BackgroundLayer& background() override { return need(backgroundLayer); }
     RasterWave& rasterWave() override { return need(raster); }
+    CharacterLayers& characters() override { return need(characterLayers); }
+    ScreenEffect& effects() override { return need(screenEffect); }
+    Quake& quake() override { return need(quakeEffect); }
+    AnimationState& animation() override { return need(animationState); }
     void markCgSeen(const std::string& lowerKey) override { cgsSeen.push_back(lowerKey); }
     void recordReadPosition() override {
         readPositions.record(reader.FileName(), reader.LineNumber());
@@ -65,6 +69,10 @@ public:
     ReadPositionMap readPositions;
     BackgroundLayer* backgroundLayer = nullptr;
     RasterWave* raster = nullptr;
+    CharacterLayers* characterLayers = nullptr;
+    ScreenEffect* screenEffect = nullptr;
+    Quake* quakeEffect = nullptr;
+    AnimationState* animationState = nullptr;
 
     std::vector<std::string> cgsSeen;
     std::vector<ReplayOrigin> replaysLeft;
