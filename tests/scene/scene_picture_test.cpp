@@ -41,9 +41,8 @@ uint32_t argb(Rgb c, uint32_t alpha = 0xFF) {
 
 // A character picture of one opaque colour; rows below `holeFrom` (when given) are clear.
 std::string characterPng(Rgb colour, int holeFrom = kCharacterHeight) {
-    return test::rgbaPng(kCharacterWidth, kCharacterHeight, [&](int, int y) {
-        return y >= holeFrom ? 0u : argb(colour);
-    });
+    return test::rgbaPng(kCharacterWidth, kCharacterHeight,
+                         [&](int, int y) { return y >= holeFrom ? 0u : argb(colour); });
 }
 
 std::string backgroundPng(Rgb colour) {
@@ -71,6 +70,7 @@ struct Scene {
     GameFixture::Entries characters;
     std::vector<std::string> script;
     int effectSpeed = 0;
+    int frameMs = kFrameMs;
 };
 
 struct SceneRun {
@@ -82,16 +82,16 @@ struct SceneRun {
 // frames and the log.
 SceneRun runScene(const Scene& scene, const std::vector<int>& frames, int lastFrame = 0) {
     GameFixture game("scenepicture");
-    game.writeMinimalGame({{"SCP\\scene.scp", [&] {
-                                std::string text;
-                                for (const std::string& line : scene.script) {
-                                    text += line + "\r\n";
-                                }
-                                return text;
-                            }()},
-                           {"SYSTEM\\blank.png", test::rgbaPng(800, 600, [](int, int) {
-                                return 0u;
-                            })}});
+    game.writeMinimalGame(
+        {{"SCP\\scene.scp",
+          [&] {
+              std::string text;
+              for (const std::string& line : scene.script) {
+                  text += line + "\r\n";
+              }
+              return text;
+          }()},
+         {"SYSTEM\\blank.png", test::rgbaPng(800, 600, [](int, int) { return 0u; })}});
     game.writeArchive("bg.pkd", scene.backgrounds);
     game.writeArchive("chr.pkd", scene.characters);
     if (scene.effectSpeed != 0) {
@@ -104,9 +104,10 @@ SceneRun runScene(const Scene& scene, const std::vector<int>& frames, int lastFr
     for (int frame : frames) {
         last = std::max(last, frame);
     }
-    std::vector<std::string> args = {KAGAMI_ENGINE_PATH,  "--game",    game.dir().string(),
-                                     "--headless",        "--start",   "scene",
-                                     "--frame-ms",        std::to_string(kFrameMs),
+    std::vector<std::string> args = {KAGAMI_ENGINE_PATH,  "--game",
+                                     game.dir().string(), "--headless",
+                                     "--start",           "scene",
+                                     "--frame-ms",        std::to_string(scene.frameMs),
                                      "--frames",          std::to_string(last),
                                      "--log-stdout"};
     for (int frame : frames) {
@@ -163,8 +164,8 @@ TEST(ScenePicture, SlideInAndMoveFollowTheSpeed) {
     Scene scene;
     scene.backgrounds = {{"BG\\bg.png", backgroundPng(kBackground)}};
     scene.characters = {{"CHR\\red.png", characterPng(kRed)}};
-    scene.script = withBackground({"@chr_load A,red.png", "@chr_slide_in A,left,2,8",
-                                   "@chr_move A,0,8"});
+    scene.script =
+        withBackground({"@chr_load A,red.png", "@chr_slide_in A,left,2,8", "@chr_move A,0,8"});
     const int slideFrame = 4;
     struct Sample {
         int frame;
@@ -175,10 +176,9 @@ TEST(ScenePicture, SlideInAndMoveFollowTheSpeed) {
         {slideFrame + 41, -512 + 656 * 410 / 820},
         {slideFrame + 70, -512 + 656 * 700 / 820},
         {slideFrame + 82, 144},
-        {slideFrame + 90, 144},
     };
-    // The slide ends on the frame after it arrives; the move's command runs in the next one.
-    const int moveFrame = slideFrame + 84;
+    // The slide ends in the frame it arrives; the move's command runs in the next one.
+    const int moveFrame = slideFrame + 83;
     const Sample moves[] = {{moveFrame + 14, 144 - 230 * 140 / 280}, {moveFrame + 40, -86}};
     std::vector<int> frames;
     for (const Sample& s : samples) {
@@ -209,8 +209,8 @@ TEST(ScenePicture, ChangeCrossfadesThenDropsTheOldPicture) {
     scene.backgrounds = {{"BG\\bg.png", backgroundPng(kBackground)}};
     scene.characters = {{"CHR\\red.png", characterPng(kRed)},
                         {"CHR\\blue.png", characterPng(kBlue, /*holeFrom=*/500)}};
-    scene.script = withBackground({"@chr_load A,red.png", "@chr_fade_in A,0",
-                                   "@chr_load A,blue.png", "@chr_change A,1000"});
+    scene.script = withBackground(
+        {"@chr_load A,red.png", "@chr_fade_in A,0", "@chr_load A,blue.png", "@chr_change A,1000"});
     // Frame 6 (the command) draws the new picture at alpha 0 and each later one after 10 ms
     // more; the old picture's half starts once the new one is opaque.
     const int command = 6;
@@ -219,7 +219,7 @@ TEST(ScenePicture, ChangeCrossfadesThenDropsTheOldPicture) {
         double blue; // cover of the new picture in the opaque rows
         double red;  // cover of the old picture in the clear rows
     };
-    const Sample samples[] = {{0, 0.0, 1.0},  {50, 0.5, 1.0},   {100, 1.0, 1.0},
+    const Sample samples[] = {{0, 0.0, 1.0},   {50, 0.5, 1.0},  {100, 1.0, 1.0},
                               {125, 1.0, 0.5}, {150, 1.0, 0.0}, {160, 1.0, 0.0}};
     std::vector<int> frames;
     for (const Sample& s : samples) {
@@ -286,7 +286,8 @@ TEST(ScenePicture, FadesToBlackAndWhite) {
         Rgb colour;
         double span;
     };
-    const Case cases[] = {{"@effect_black_out 1000", kBlack, 256}, {"@effect_white_out 1000", kWhite, 255}};
+    const Case cases[] = {{"@effect_black_out 1000", kBlack, 256},
+                          {"@effect_white_out 1000", kWhite, 255}};
     const int command = 3;
     const int steps[] = {0, 25, 50, 99, 100, 101, 150};
     for (const Case& c : cases) {
@@ -321,13 +322,9 @@ TEST(ScenePicture, PageWipeUncoversFromTheTopLeft) {
                          {"BG\\blue.png", backgroundPng(kBlue)}};
     scene.script = withBackground({"@bg_load blue.png", "@effect_page_in 1000", "@wait 100"});
     const int command = 4;
-    // Levels per cell: 255 + 10 (r + c) - 1.135 x 10 x (step + 1).
-    auto cover = [](int column, int row, int step) {
-        const double level = 255 + 10.0 * (row + column) - std::trunc(11.35 * (step + 1) * 100) / 100;
-        return std::clamp(level, 0.0, 255.0);
-    };
-    (void)cover;
-    const int steps[] = {0, 30, 60, 90, 101};
+    // A cell's level falls by 11.35 a frame, the command's own first: the bottom-right cell
+    // (1115) clears after 99 frames.
+    const int steps[] = {0, 30, 90, 101};
     std::vector<int> frames;
     for (int step : steps) {
         frames.push_back(command + step);
@@ -338,20 +335,22 @@ TEST(ScenePicture, PageWipeUncoversFromTheTopLeft) {
         int step;
         Rgb topLeft;
         Rgb bottomRight;
+        int tolerance; // the first frame has already let a little through
     };
-    const Expect expects[] = {{0, kBlack, kBlack},
-                              {30, kBlue, kBlack},
-                              {90, kBlue, kBlack},
-                              {101, kBlue, kBlue}};
+    const Expect expects[] = {{0, kBlack, kBlack, 12},
+                              {30, kBlue, kBlack, 2},
+                              {90, kBlue, mix(kBlack, kBlue, (1115 - 11.35 * 91) / 255), 3},
+                              {101, kBlue, kBlue, 2}};
     for (const Expect& e : expects) {
         SCOPED_TRACE("step " + std::to_string(e.step));
         const ScreenPicture& shot = run.shots[command + e.step];
-        EXPECT_TRUE(near(shot.at(1, 1), e.topLeft, 2)) << describe(shot.at(1, 1));
-        EXPECT_TRUE(near(shot.at(798, 598), e.bottomRight, 2)) << describe(shot.at(798, 598));
+        EXPECT_TRUE(near(shot.at(1, 1), e.topLeft, e.tolerance)) << describe(shot.at(1, 1));
+        EXPECT_TRUE(near(shot.at(798, 598), e.bottomRight, e.tolerance))
+            << describe(shot.at(798, 598));
     }
-    // Halfway the uncovered area is a diagonal: along the top row the wipe's edge lies
-    // further right than along a lower row.
-    const ScreenPicture& half = run.shots[command + 60];
+    // On the way the wipe's edge is a diagonal: along the top row it lies further right than
+    // along a lower row.
+    const ScreenPicture& half = run.shots[command + 30];
     EXPECT_GT(firstColumn(half, 8, kBlack), firstColumn(half, 400, kBlack));
 }
 
@@ -433,9 +432,9 @@ TEST(ScenePicture, CharacterRasterWavesTheCharacterOnly) {
     Scene scene;
     scene.backgrounds = {{"BG\\bg.png", coordinatePng()}};
     scene.characters = {{"CHR\\red.png", characterPng(kRed)}};
-    scene.script = withBackground({"@chr_load A,red.png", "@chr_setpos A,2", "@chr_show A",
-                                   "@chr_raster 10,20,3000,0"});
-    const int frame = 5 + 190;
+    scene.script = withBackground({"@chr_load A,red.png", "@chr_swap_screen A", "@chr_setpos A,2",
+                                   "@chr_show A", "@chr_raster 10,20,3000,0"});
+    const int frame = 4 + 190;
     SceneRun run = runScene(scene, {frame});
     ASSERT_EQ(run.shots.size(), 1u) << run.log;
     const ScreenPicture& shot = run.shots[frame];
@@ -455,22 +454,24 @@ TEST(ScenePicture, CharacterRasterWavesTheCharacterOnly) {
 TEST(ScenePicture, AnimationShowsEachEntryForItsWait) {
     // Entries (0, 0, 2000), (1, 1, 100), (2, -1, 0): buffer 0 (red) stays a little over two
     // seconds, buffer 1 (green) a little over 100 ms, then red again; the sequence clock moves
-    // on by the frame time before the script of each frame runs.
+    // on by the frame time (20 ms here) before the script of each frame runs, and an entry
+    // gives way once more than its wait has passed: red for 101 frames, green for 6.
     Scene scene;
+    scene.frameMs = 20;
     scene.backgrounds = {{"BG\\bg.png", backgroundPng(kBackground)}};
     scene.characters = {{"CHR\\red.png", characterPng(kRed)},
                         {"CHR\\green.png", characterPng(kGreen)}};
-    scene.script = withBackground({"@chr_setpos B,2", "@anime_init", "@anime_load 0,red.png",
-                                   "@anime_load 1,green.png", "@anime_set 0,0,2000",
-                                   "@anime_set 1,1,100", "@anime_set 2,-1,0", "@anime_start",
-                                   "@chr_fade_in B,0"});
-    const int start = 7; // the frame of "@anime_start"
+    scene.script =
+        withBackground({"@chr_setpos B,2", "@anime_init", "@anime_load 0,red.png",
+                        "@anime_load 1,green.png", "@anime_set 0,0,2000", "@anime_set 1,1,100",
+                        "@anime_set 2,-1,0", "@anime_start", "@chr_fade_in B,0"});
+    const int start = 6; // the frame of "@anime_start"
     struct Sample {
         int step;
         Rgb colour;
     };
-    const Sample samples[] = {{10, kRed},   {199, kRed},  {203, kGreen}, {210, kGreen},
-                              {215, kRed},  {400, kRed},  {416, kGreen}, {430, kRed}};
+    const Sample samples[] = {{10, kRed},  {100, kRed}, {101, kGreen}, {106, kGreen},
+                              {107, kRed}, {207, kRed}, {208, kGreen}, {214, kRed}};
     std::vector<int> frames;
     for (const Sample& s : samples) {
         frames.push_back(start + s.step);
@@ -498,8 +499,7 @@ TEST(ScenePicture, TurnEndsAfterItsDuration) {
     ASSERT_EQ(run.shots.size(), 3u) << run.log;
     // Position 0 stands from -86 to 426, centre 170.
     const ScreenPicture& narrowing = run.shots[command + 10];
-    EXPECT_NEAR(endColumn(narrowing, 300, kRed) - firstColumn(narrowing, 300, kRed), 512 * 0.6,
-                3);
+    EXPECT_NEAR(endColumn(narrowing, 300, kRed) - firstColumn(narrowing, 300, kRed), 512 * 0.6, 3);
     const ScreenPicture& widening = run.shots[command + 49];
     EXPECT_NEAR(endColumn(widening, 300, kBlue), 170 + 256 * 0.96, 3);
     const ScreenPicture& done = run.shots[command + 52];
