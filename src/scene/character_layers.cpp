@@ -501,9 +501,12 @@ bool CharacterLayers::updateSlides(const SceneTiming& timing) {
             continue;
         }
         if (sl.duration > 0) {
-            const double t = std::min(1.0, static_cast<double>(sl.elapsed) / sl.duration);
-            sl.x = sl.startX + static_cast<int32_t>((sl.endX - sl.startX) * t);
-            sl.y = sl.startY + static_cast<int32_t>((sl.endY - sl.startY) * t);
+            // Whole pixels, truncated, never past the end.
+            const int64_t elapsed = std::min(sl.elapsed, sl.duration);
+            sl.x = sl.startX +
+                   static_cast<int32_t>(int64_t{sl.endX - sl.startX} * elapsed / sl.duration);
+            sl.y = sl.startY +
+                   static_cast<int32_t>(int64_t{sl.endY - sl.startY} * elapsed / sl.duration);
         } else {
             sl.x = sl.endX;
             sl.y = sl.endY;
@@ -542,25 +545,24 @@ bool CharacterLayers::updateChanges(const SceneTiming& timing) {
         if (c.rate == 0) {
             continue;
         }
-        allDone = false;
         c.newAlpha = 255.0f - static_cast<float>(c.remaining) * c.rate;
         drawn_[i].alpha = clampAlpha(c.oldAlpha);
         drawn_[i].overlay = true;
         drawn_[i].overlayChannel = s.hidden();
         drawn_[i].overlayAlpha = clampAlpha(c.newAlpha);
-        if (timing.suspended) {
-            continue;
-        }
-        if (c.remaining > 0) {
-            c.remaining -= stepOf(timing, c.remaining);
-        } else {
-            c.halfRemaining -= stepOf(timing, c.halfRemaining);
-            c.oldAlpha = static_cast<float>(c.halfRemaining) * c.rate2;
-            if (c.halfRemaining <= 0) {
-                c.rate = 0;
-                s.current = s.hidden();
+        if (!timing.suspended) {
+            if (c.remaining > 0) {
+                c.remaining -= stepOf(timing, c.remaining);
+            } else {
+                c.halfRemaining -= stepOf(timing, c.halfRemaining);
+                c.oldAlpha = static_cast<float>(c.halfRemaining) * c.rate2;
+                if (c.halfRemaining <= 0) {
+                    c.rate = 0;
+                    s.current = s.hidden();
+                }
             }
         }
+        allDone = allDone && c.rate == 0;
     }
     if (allDone) {
         changeRunning_ = false;
