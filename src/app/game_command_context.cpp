@@ -50,6 +50,22 @@ void GameCommandContext::clearPendingClicks() {
     game_.frame.rightClicked = false;
 }
 
+CharacterLayers& GameCommandContext::characters() {
+    return game_.characters;
+}
+
+ScreenEffect& GameCommandContext::effects() {
+    return game_.effects;
+}
+
+Quake& GameCommandContext::quake() {
+    return game_.quake;
+}
+
+AnimationState& GameCommandContext::animation() {
+    return game_.animation;
+}
+
 InputDevices& GameCommandContext::input() {
     return *game_.input();
 }

@@ -7,10 +7,14 @@
 
 namespace kagami {
 
+class AnimationState;
 class BackgroundLayer;
 class CTEXTBOX;
 struct MessageText;
+class CharacterLayers;
+class Quake;
 class RasterWave;
+class ScreenEffect;
 class ScriptReader;
 class SystemData;
 class VariableBanks;
@@ -43,6 +47,13 @@ public:
     // The message window, and the speaker table, history and voices of the text commands.
     virtual CTEXTBOX& textBox() = 0;
     virtual MessageText& messageText() = 0;
+    // The three character slots.
+    virtual CharacterLayers& characters() = 0;
+    // The full-screen fades and wipes.
+    virtual ScreenEffect& effects() = 0;
+    virtual Quake& quake() = 0;
+    // The sprite animation over slots "B" and "C".
+    virtual AnimationState& animation() = 0;
 
     // Cross-subsystem operations.
     // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.
