@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/audio_device.h"
 #include "platform/input_timeline.h"
 #include "platform/platform.h"
 #include "platform/sdl_renderer.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 struct SDL_Window;
 union SDL_Event;
@@ -31,6 +33,7 @@ public:
     Clock& clock() override { return clock_; }
     Renderer& renderer() override { return renderer_; }
     InputSource& input() override { return *this; }
+    AudioDevice* openAudio(std::string& error) override;
 
     void beginFrame(uint32_t frameNumber) override;
     void pumpEvents(std::vector<PlatformEvent>& events) override;
@@ -58,6 +61,8 @@ protected:
     InputTimeline timeline_;
     std::deque<PlatformEvent> pending_;
     bool focused_ = false;
+    std::unique_ptr<AudioDevice> audio_;
+    bool audioTried_ = false;
 
 private:
     class RealClock : public Clock {
