@@ -109,14 +109,20 @@ void CADV::OpeningMovieLogic() {
 }
 
 void CADV::ScenarioLogic() {
-    if (scenario.ScriptWait == 0 && !scenario.waitTimer.on && !scenario.sceneBusy && !background.holdsScript()) {
+    // The voice of the page comes first (the text statement or a page advance asked for it).
+    if (sound.voicePending()) {
+        sound.playPendingVoice();
+    }
+    if (scenario.ScriptWait == 0 && !scenario.waitTimer.on && !scenario.sceneBusy &&
+        !background.holdsScript()) {
         RunScript();
         return;
     }
     if (scenario.ScriptWait == 3) {
         // A click wait ends on the advance input or while the skip key is held.
         const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
-        if (Triggered(TriggerKind::kDecide, nullptr) || skipKey || scenario.skipMode || scenario.autoMode) {
+        if (Triggered(TriggerKind::kDecide, nullptr) || skipKey || scenario.skipMode ||
+            scenario.autoMode) {
             scenario.ScriptWait = 0;
         }
     }
@@ -181,7 +187,8 @@ void CADV::ScenarioDraw() {
     if (scenario.waitTimer.on) {
         scenario.waitTimer.elapsed += frame.frameDelta;
         const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
-        if (scenario.waitTimer.elapsed >= scenario.waitTimer.duration || (skipKey && !scenario.endingFlag)) {
+        if (scenario.waitTimer.elapsed >= scenario.waitTimer.duration ||
+            (skipKey && !scenario.endingFlag)) {
             scenario.waitTimer.on = false;
         }
     }

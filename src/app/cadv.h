@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/game_command_context.h"
+#include "audio/sound_channels.h"
 #include "core/archives.h"
 #include "core/frame_input.h"
 #include "core/game_mode.h"
@@ -15,9 +16,9 @@
 #include "scene/scene_timing.h"
 #include "screens/extra_mode_config.h"
 #include "script/read_position_map.h"
+#include "script/scenario_state.h"
 #include "script/script_reader.h"
 #include "script/variable_banks.h"
-#include "script/scenario_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -106,6 +107,8 @@ public:
     ManagedTexture systemTextures[3];
     RasterWave rasterWave;
     BackgroundLayer background;
+    // Music, voices, effects and interface sounds, with the sound state a saved game keeps.
+    SoundChannels sound;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;

@@ -20,6 +20,10 @@ BackgroundLayer& GameCommandContext::background() {
     return game_.background;
 }
 
+SoundChannels& GameCommandContext::sound() {
+    return game_.sound;
+}
+
 void GameCommandContext::markCgSeen(const std::string& lowerKey) {
     const int index = game_.extraModes.cgIndexLower(lowerKey);
     if (index >= 0) {

@@ -19,6 +19,7 @@ public:
     int32_t gameMode() const override;
     VariableStatements& variableStatements() override { return statements_; }
     BackgroundLayer& background() override;
+    SoundChannels& sound() override;
     void markCgSeen(const std::string& lowerKey) override;
     void recordReadPosition() override;
     void returnToTitle() override;

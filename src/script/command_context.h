@@ -9,6 +9,7 @@ namespace kagami {
 
 class BackgroundLayer;
 class ScriptReader;
+class SoundChannels;
 class VariableStatements;
 
 // What a command handler may touch: the script (its next token and its position, for log
@@ -29,6 +30,7 @@ public:
 
     // Subsystems.
     virtual BackgroundLayer& background() = 0;
+    virtual SoundChannels& sound() = 0;
 
     // Cross-subsystem operations.
     // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.

@@ -1,7 +1,8 @@
 #include "script/command_table.h"
 
-#include "script/command_context.h"
+#include "audio/sound_commands.h"
 #include "scene/background_commands.h"
+#include "script/command_context.h"
 #include "script/system_commands.h"
 
 #include <cstring>
@@ -74,14 +75,14 @@ constexpr CommandEntry kCommands[] = {
     {"@effect_wipe3_in", M::Exact, nullptr, {1, kEnd, B::None}},
     {"@effect_page_out", M::Exact, nullptr, {1, kEnd, B::None}},
     {"@effect_page_in", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@se_load", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@se_play", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@se_loop", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@se_stop", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@se_volume", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@se_fade_out", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@bgm_play", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@bgm_stop", M::Exact, nullptr, {1, kCont, B::None}},
+    {"@se_load", M::Exact, cmdSeLoad, {1, kEnd, B::None}},
+    {"@se_play", M::Exact, cmdSePlay, {1, kCont, B::None}},
+    {"@se_loop", M::Exact, cmdSeLoop, {1, kCont, B::None}},
+    {"@se_stop", M::Exact, cmdSeStop, {1, kCont, B::None}},
+    {"@se_volume", M::Exact, cmdSeVolume, {1, kCont, B::None}},
+    {"@se_fade_out", M::Exact, cmdSeFadeOut, {1, kCont, B::None}},
+    {"@bgm_play", M::Exact, cmdBgmPlay, {1, kEnd, B::None}},
+    {"@bgm_stop", M::Exact, cmdBgmStop, {1, kCont, B::None}},
     {"@load", M::Exact, cmdLoad, {}},
     {"@jump", M::Exact, cmdJump, {}},
     {"@QUIT_TO_OP", M::Exact, cmdQuitToOp, {}},

@@ -32,6 +32,7 @@ public:
     int32_t gameMode() const override { return mode; }
     VariableStatements& variableStatements() override { return statements; }
     BackgroundLayer& background() override { return need(backgroundLayer); }
+    SoundChannels& sound() override { return need(soundChannels); }
     void markCgSeen(const std::string& lowerKey) override { cgsSeen.push_back(lowerKey); }
     void recordReadPosition() override {
         readPositions.record(reader.FileName(), reader.LineNumber());
@@ -63,6 +64,7 @@ public:
     VariableStatements statements{*this};
     ReadPositionMap readPositions;
     BackgroundLayer* backgroundLayer = nullptr;
+    SoundChannels* soundChannels = nullptr;
 
     std::vector<std::string> cgsSeen;
     std::vector<ReplayOrigin> replaysLeft;
