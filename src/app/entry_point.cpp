@@ -203,9 +203,10 @@ int RunMainLoop(Engine& e) {
         gDirectX9.afterDraw = [&e, frame](Renderer& renderer) {
             takeScreenshots(e, frame, renderer);
         };
-        gDirectX9.FrameTick();
-        // Headless, the sound is mixed up to the frame's time here.
+        // Headless, the sound is mixed up to this frame's time first, so that whatever the
+        // frame's logic does to the sound is heard from this frame's time on.
         game.sound.advance();
+        gDirectX9.FrameTick();
         if (gDirectX9.quitRequested) {
             running = false;
         }

@@ -42,7 +42,9 @@ public:
     // Gives each group the level of its volume setting, 0 for a group switched off: music to
     // the music channel, effects to the effect and interface slots, voices to the voices.
     void applySettings();
-    // The end of a frame: headless, the mix and the loops catch up with the clock.
+    // The start of each frame, before its logic: headless, the mix and the loops catch up with
+    // the clock, so that what the frame does is heard from its time on. Does nothing with a
+    // real device.
     void advance();
     // Program exit: every loop ends and every buffer is freed (before the device goes).
     void release();

@@ -36,8 +36,9 @@ private:
 // Runs the loops of the sounds. With a real device each loop gets a thread of its own that
 // passes, sleeps the time the pass asks for and passes again, reading the real clock, so that
 // decoding never happens on the main thread. With a virtual (headless) device there are no
-// threads: the frame loop calls advance() at the end of each frame, which mixes the sound up to
-// the clock and runs every loop's passes at their due times on the way, the same on every run.
+// threads: the frame loop calls advance() at the start of each frame, which mixes the sound up
+// to the clock and runs every loop's passes at their due times on the way, the same on every
+// run.
 // Owned by the sound channels; called on the main thread.
 class SoundScheduler {
 public:
