@@ -2,6 +2,7 @@
 // where the frame ends, and the log lines a script produces.
 #include "support/test_command_context.h"
 
+#include "audio/sound_channels.h"
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "script/interpreter.h"
@@ -25,6 +26,7 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         EngineLog::instance().clear();
+        game_.soundChannels = &sound_; // without a device: every sound command fails quietly
     }
     void TearDown() override {
         std::filesystem::current_path(previous_);
@@ -44,6 +46,7 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path previous_;
+    SoundChannels sound_;
     test::TestCommandContext game_;
 };
 
@@ -82,7 +85,9 @@ TEST_F(InterpreterTest, FrameEndsWhereTheCommandTableSays) {
         {"text statements end the frame", {"@text,1 {", "\"line\"", "}", "$[0]++"}, {0, 1}},
         {"a token containing @text, is text", {"x@text,1 {", "}", "$[0]++"}, {0, 1}},
         {"if ends the frame", {"if( 1 == 1 ){", "$[0]++", "}", "$[0]++"}, {0, 2}},
-        {"pending continuing command", {"@se_play a,1", "$[0]++", "@bgm_play b", "$[0]++"}, {1, 2}},
+        {"effect play continues, music play ends",
+         {"@se_play a,1", "$[0]++", "@bgm_play b", "$[0]++"},
+         {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
