@@ -298,6 +298,9 @@ int EngineMain(int argc, const char* const* argv) {
         LogFileWriter::write(log, executableDirectory(), e.config.logPrefix);
     }
     writeAudioOut(e);
+    if (gDirectX9.game.sound.decodedOnMainThread()) {
+        std::fprintf(stderr, "kagami: sound was decoded on the main thread\n");
+    }
     gDirectX9.game.sound.release();
     e.platform->shutdown();
     e.instance.release();

@@ -95,6 +95,14 @@ void SoundChannels::release() {
     scheduler_.reset();
 }
 
+bool SoundChannels::decodedOnMainThread() const {
+    bool any = bgm_.decodedOnMainThread();
+    for (const StreamSound& voice : voices_) {
+        any = any || voice.decodedOnMainThread();
+    }
+    return any;
+}
+
 uint32_t SoundChannels::now() const {
     return scheduler_ ? scheduler_->now() : 0;
 }

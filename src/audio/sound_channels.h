@@ -53,6 +53,9 @@ public:
     StreamSound& voice(int channel) { return voices_[static_cast<size_t>(channel)]; }
     WaveSound& se(int slot) { return se_[static_cast<size_t>(slot)]; }
     WaveSound& systemSound(int slot) { return systemSounds_[static_cast<size_t>(slot)]; }
+    // True when a stream ever decoded on the main thread while a real device played (a fault:
+    // the frame would wait for the decoder).
+    bool decodedOnMainThread() const;
     // The main thread's milliseconds (load times in the log).
     uint32_t now() const;
     // Whether the skip key (Ctrl) is held; set by the game at start-up.

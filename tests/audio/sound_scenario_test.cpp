@@ -200,5 +200,47 @@ TEST_F(SoundScenario, SoundsSwitchedOffInTheSettingsAreSilent) {
     EXPECT_LE(loudest, 1);
 }
 
+// A real window under a virtual X server with SDL's disk audio driver: the desktop device plays
+// in real time, its streams refilled by their own threads, and the file it writes holds the
+// same music, sample for sample, as the headless mix.
+TEST_F(SoundScenario, DesktopDeviceWritesTheSameMusicAsTheHeadlessMix) {
+    if (system("command -v xvfb-run >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
+    const std::string script = "@bgm_play music.ogg\r\n@wait 10000\r\n";
+    run(script, 200);
+    const std::vector<int16_t> headless = mix;
+
+    const std::string raw = file("disk.raw");
+    auto windowed = test::runProgram({"/usr/bin/xvfb-run", "-a", KAGAMI_ENGINE_PATH, "--game",
+                                      game.dir().string(), "--start", "main", "--frames", "200"},
+                                     {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", raw}});
+    ASSERT_EQ(windowed.exitCode, 0) << windowed.err;
+    EXPECT_EQ(windowed.err.find("decoded on the main thread"), std::string::npos);
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> desktop(bytes.size() / 2);
+    std::memcpy(desktop.data(), bytes.data(), desktop.size() * 2);
+
+    auto onset = [](const std::vector<int16_t>& pcm) {
+        size_t i = 0;
+        while (i < pcm.size() && pcm[i] == 0) {
+            ++i;
+        }
+        return i / 2 * 2;
+    };
+    const size_t a = onset(headless);
+    const size_t b = onset(desktop);
+    // Two seconds from the first sample: through the loop point at 1.5 s and two refills.
+    const size_t span = at(2.0) * 2;
+    ASSERT_LE(a + span, headless.size());
+    ASSERT_LE(b + span, desktop.size()) << "the windowed run ended too soon";
+    size_t differences = 0;
+    for (size_t k = 0; k < span; ++k) {
+        differences += headless[a + k] != desktop[b + k];
+    }
+    EXPECT_EQ(differences, 0u);
+}
+
 } // namespace
 } // namespace kagami
