@@ -6,6 +6,7 @@
 #include "platform/text_encoding.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
 #include <link.h>
@@ -121,8 +122,6 @@ constexpr KeyMapping kKeyMap[] = {
     {SDL_SCANCODE_INSERT, 0xD2},
     {SDL_SCANCODE_DELETE, 0xD3},
 };
-
-constexpr uint32_t kFrameCapMs = 16; // pacing without vsync: about 60 frames a second
 
 #if defined(__SANITIZE_ADDRESS__)
 // The GL driver libraries are unloaded when the last window goes, taking the names of their
@@ -245,6 +244,7 @@ bool SdlPlatform::setWindowed(bool windowed) {
         SDL_SetWindowSize(window_, Renderer::kScreenWidth, Renderer::kScreenHeight);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
+    renderer_.invalidate();
     return true;
 }
 
@@ -314,6 +314,11 @@ void SdlPlatform::handleEvent(const SDL_Event& event, std::vector<PlatformEvent>
             events.push_back(PlatformEvent::FocusLost);
         } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             events.push_back(PlatformEvent::CloseRequested);
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+            // The window's contents are gone or scaled anew: draw and show it all again.
+            renderer_.invalidate();
         }
         break;
     case SDL_KEYDOWN:
@@ -345,6 +350,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event, std::vector<PlatformEvent>
         break;
     case SDL_RENDER_TARGETS_RESET:
         // The back buffer's contents are gone; the next frame draws it anew.
+        renderer_.invalidate();
         break;
     case SDL_RENDER_DEVICE_RESET:
         events.push_back(PlatformEvent::DeviceLost);
@@ -370,17 +376,20 @@ void SdlPlatform::pumpEvents(std::vector<PlatformEvent>& events) {
     }
 }
 
-void SdlPlatform::present() {
-    renderer_.present();
-    if (!renderer_.hasVsync()) {
-        // No retrace to wait for: cap the loop so an idle game never burns a core.
-        uint32_t now = SDL_GetTicks();
-        uint32_t spent = now - lastPresent_;
-        if (spent < kFrameCapMs) {
-            SDL_Delay(kFrameCapMs - spent);
-        }
-        lastPresent_ = SDL_GetTicks();
+bool SdlPlatform::present() {
+    if (!renderer_.present()) {
+        return false;
     }
+    ++presents_;
+    return true;
+}
+
+void SdlPlatform::waitForEvents(uint32_t timeoutMs) {
+    if (!sdlStarted_ || !pending_.empty() || timeoutMs == 0) {
+        return;
+    }
+    // A null event leaves the event that woke us in the queue for pumpEvents.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 1000)));
 }
 
 void SdlPlatform::shutdown() {

@@ -34,7 +34,10 @@ public:
 
     void beginFrame(uint32_t frameNumber) override;
     void pumpEvents(std::vector<PlatformEvent>& events) override;
-    void present() override;
+    bool present() override;
+    uint64_t presentCount() const override { return presents_; }
+    bool pacedByDisplay() const override { return renderer_.hasVsync(); }
+    void waitForEvents(uint32_t timeoutMs) override;
     void shutdown() override;
 
     bool readKeyboard(uint8_t state[256]) override;
@@ -58,6 +61,7 @@ protected:
     InputTimeline timeline_;
     std::deque<PlatformEvent> pending_;
     bool focused_ = false;
+    uint64_t presents_ = 0;
 
 private:
     class RealClock : public Clock {
@@ -79,7 +83,6 @@ private:
     int32_t motionX_ = 0;
     int32_t motionY_ = 0;
     int32_t wheel_ = 0;
-    uint32_t lastPresent_ = 0;
     bool sdlStarted_ = false;
 };
 
