@@ -44,14 +44,15 @@ PixelRect DrawList::bounds(int quad) const {
         !std::isfinite(maxY)) {
         return kWholeScreen;
     }
-    // A pixel is covered when its centre lies inside; one pixel more on each side leaves room
-    // for the rasteriser's rounding. Clamped first so that far-off quads cannot overflow.
+    // A pixel is covered when its centre lies inside, so the covered pixels lie within the
+    // corners rounded outwards, even after the rasteriser snaps the corners to its sub-pixel
+    // grid (a shift far below the half pixel to the nearest centre). Clamped first so that
+    // far-off quads cannot overflow.
     auto toPixel = [](float value, bool up) {
         const float clamped = std::clamp(value, -4096.0f, 4096.0f);
         return static_cast<int>(up ? std::ceil(clamped) : std::floor(clamped));
     };
-    return {toPixel(minX, false) - 1, toPixel(minY, false) - 1, toPixel(maxX, true) + 1,
-            toPixel(maxY, true) + 1};
+    return {toPixel(minX, false), toPixel(minY, false), toPixel(maxX, true), toPixel(maxY, true)};
 }
 
 bool DrawList::sameQuad(const DrawList& other, int mine, int theirs) const {
@@ -119,20 +120,18 @@ void DrawList::damageAgainst(const DrawList& shown, const std::vector<TextureCha
                 minV = std::min(minV, v[k].v);
                 maxV = std::max(maxV, v[k].v);
             }
+            // Nearest sampling reads texel floor(u x width) for u in [u0, u1).
+            auto toTexel = [](float value, int size, bool up) {
+                const float scaled = std::clamp(value, -1.0f, 2.0f) * static_cast<float>(size);
+                return static_cast<int>(up ? std::ceil(scaled) : std::floor(scaled));
+            };
             const bool finite = std::isfinite(minU) && std::isfinite(maxU) && std::isfinite(minV) &&
                                 std::isfinite(maxV);
-            const PixelRect sampled =
-                finite
-                    ? PixelRect{static_cast<int>(std::floor(std::max(minU, -1.0f) * change.width)) -
-                                    1,
-                                static_cast<int>(
-                                    std::floor(std::max(minV, -1.0f) * change.height)) -
-                                    1,
-                                static_cast<int>(std::ceil(std::min(maxU, 2.0f) * change.width)) +
-                                    1,
-                                static_cast<int>(std::ceil(std::min(maxV, 2.0f) * change.height)) +
-                                    1}
-                    : PixelRect{0, 0, change.width, change.height};
+            const PixelRect sampled = finite ? PixelRect{toTexel(minU, change.width, false),
+                                                         toTexel(minV, change.height, false),
+                                                         toTexel(maxU, change.width, true),
+                                                         toTexel(maxV, change.height, true)}
+                                             : PixelRect{0, 0, change.width, change.height};
             if (sampled.intersects(change.texels)) {
                 damage.add(bounds(i));
             }

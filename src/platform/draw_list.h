@@ -38,8 +38,8 @@ public:
     int quadCount() const { return static_cast<int>(keys_.size()); }
     const Key& key(int quad) const { return keys_[quad]; }
     const QuadVertex* vertices(int quad) const { return &vertices_[static_cast<size_t>(quad) * 4]; }
-    // The pixels a quad can touch (its corners' bounding box, widened by a pixel against
-    // rounding); the whole screen when a corner is not a number.
+    // The pixels a quad can touch (its corners' bounding box rounded outwards); the whole
+    // screen when a corner is not a number.
     PixelRect bounds(int quad) const;
 
     // Marks in damage every pixel whose picture under this list may differ from its picture

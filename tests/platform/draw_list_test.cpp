@@ -76,11 +76,11 @@ TEST(DrawListTest, DamageCoversWhatChangedAndNothingElse) {
     reblended[2].blend = RenderBlend::Darken;
     const std::vector<Case> cases = {
         {"unchanged", scene(), 0xFF000000u, {}, {}},
-        // Cells are 16 pixels; a quad also claims one pixel around it against rounding.
+        // Cells are 16 pixels.
         {"moved", moved, 0xFF000000u, {}, {{96, 96, 112, 112}, {192, 96, 224, 112}}},
         {"alpha changed", faded, 0xFF000000u, {}, {{96, 96, 112, 112}}},
-        {"quad added in the middle", added, 0xFF000000u, {}, {{32, 32, 64, 64}}},
-        {"quad removed", removed, 0xFF000000u, {}, {{0, 0, 32, 32}}},
+        {"quad added in the middle", added, 0xFF000000u, {}, {{32, 32, 48, 48}}},
+        {"quad removed", removed, 0xFF000000u, {}, {{0, 0, 16, 16}}},
         {"blend changed", reblended, 0xFF000000u, {}, {{96, 96, 112, 112}}},
         {"clear colour changed", scene(), 0xFF102030u, {}, {{0, 0, 800, 600}}},
         // Texels 0..15 of a 256-wide atlas are the first tile's; the second samples 16..31.
@@ -88,7 +88,7 @@ TEST(DrawListTest, DamageCoversWhatChangedAndNothingElse) {
          scene(),
          0xFF000000u,
          {{1, 256, 256, {2, 2, 6, 6}}},
-         {{0, 0, 32, 32}}},
+         {{0, 0, 16, 16}}},
         {"texels no quad samples rewritten",
          scene(),
          0xFF000000u,
