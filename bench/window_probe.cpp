@@ -182,6 +182,10 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        // The probe's line is the only output: the program's own goes nowhere.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
         if (!counterLib.empty()) {
             setenv("LD_PRELOAD", counterLib.c_str(), 1);
             setenv("KAGAMI_PRESENT_COUNTER", counterPath, 1);
