@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/game_command_context.h"
 #include "core/archives.h"
 #include "core/frame_input.h"
 #include "core/frame_schedule.h"
@@ -13,11 +14,13 @@
 #include "scene/background_layer.h"
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
+#include "screens/choice_screen.h"
 #include "screens/extra_mode_config.h"
 #include "script/read_position_map.h"
+#include "script/scenario_mode.h"
+#include "script/scenario_state.h"
 #include "script/script_reader.h"
 #include "script/variable_banks.h"
-#include "script/variable_statements.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,9 +35,6 @@ namespace kagami {
 // runs on the main thread only.
 class CADV {
 public:
-    // Where a replayed scene returns when its script ends.
-    enum class ReplayOrigin { None, CgGallery, Memories };
-
     // Hands over what start-up made: the platform, the input devices and the archives.
     void Attach(Platform* platform, InputDevices* input, Archives* archives);
 
@@ -65,22 +65,10 @@ public:
     // The interpreter: runs statements until one ends the frame. Called by the scenario logic
     // when nothing is waited for.
     void RunScript();
-    // The script reader's next token.
-    std::string NextToken() { return script.NextToken(); }
-    // Logs with the script's file name and line number ("[file : line] message").
-    void LogScript(const std::string& message);
-    // Logs a command's argument error: "(file.SCP)line行目 : error : 'command argument' :　"
-    // followed by the reason.
-    void LogCommandError(const std::string& command, const std::string& argument,
-                         const char* reasonUtf8);
-    // Raises the read position of the script being read.
-    void RecordReadPosition(const std::string& fileName, int line);
     // Leaves the scenario for the title screen (saving the read marks).
     void ReturnToTitle();
     // Ends a replayed scene and returns to the gallery or the memories screen it came from.
     void LeaveReplay(ReplayOrigin origin);
-    // What the interpreter does on reading "EOF".
-    void EndOfScript();
     // The CG list index of an upper-cased name, -1 when the list does not hold it.
     int CgIndexUpper(const std::string& upperName) const;
     // Writes system.dat / data.dat now.
@@ -109,31 +97,14 @@ public:
     ExtraModeConfig extraModes;
 
     // Scenario and interpreter state.
-    struct WaitTimer {
-        bool on = false;
-        int32_t elapsed = 0;
-        int32_t duration = 0;
-    };
     ScriptReader script;
-    int32_t ScriptWait = 0;
-    WaitTimer waitTimer;
-    bool sceneBusy = false;
-    bool effectRunning = false;
-    int32_t effectKind = 0; // 0 white in, 1 white out, 2 black in, 3 black out, 4 wipe in, ...
-    bool endingFlag = false;
-    bool rollbackFlag = false;
-    bool skipMode = false;
-    bool autoMode = false;
-    char saveComment[64] = {};
-    std::vector<bool> ifStack;
-    bool clickableActive = false;
-    ReplayOrigin replayOrigin = ReplayOrigin::None;
+    ScenarioState scenario;
     // The local and affection variables (kept with a saved game).
     int32_t localVars[VariableBanks::kLocalCount] = {};
     int32_t favVars[VariableBanks::kFavourCount] = {};
     VariableBanks banks{localVars, favVars, systemData.sysVars()};
-    // Variable, if and unlock-flag statements.
-    VariableStatements& variableStatements();
+    // What the command handlers and the variable statements reach of the game.
+    GameCommandContext& commandContext() { return commandContext_; }
 
     // The scene. Everything drawn goes through the one batch.
     std::unique_ptr<QuadBatch> batch;
@@ -141,6 +112,8 @@ public:
     ManagedTexture systemTextures[3];
     RasterWave rasterWave;
     BackgroundLayer background;
+    // The choice screens of "@select" and "@battle_select".
+    ChoiceScreen choiceScreen;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;
@@ -166,15 +139,16 @@ private:
     // Creates the shared interface textures and fills them from their images.
     void LoadSystemTextures();
     void OpeningMovieLogic();
-    void ScenarioLogic();
-    void ScenarioDraw();
     void UpdateCursor(bool windowed);
 
     Platform* platform_ = nullptr;
     InputDevices* input_ = nullptr;
     Archives* archives_ = nullptr;
-    std::unique_ptr<VariableStatements::Context> statementContext_;
-    std::unique_ptr<VariableStatements> statements_;
+    GameCommandContext commandContext_{*this};
+
+public:
+    // The scenario mode's procedures and state.
+    ScenarioMode scenarioMode{commandContext_};
 };
 
 } // namespace kagami

@@ -39,23 +39,24 @@ void ScheduleGameState(const CADV& game, uint32_t now, FrameSchedule& schedule) 
     if (game.mode != GameMode::kScenario) {
         return;
     }
+    const ScenarioState& state = game.scenario;
     const BackgroundLayer& background = game.background;
-    const bool interpreterRuns = game.ScriptWait == ScriptWaitState::kRun && !game.waitTimer.on &&
-                                 !game.sceneBusy && !background.holdsScript();
-    const bool sceneMoves = game.sceneBusy || game.effectRunning || background.crossfade().on ||
+    const bool interpreterRuns = state.ScriptWait == ScriptWaitState::kRun && !state.waitTimer.on &&
+                                 !state.sceneBusy && !background.holdsScript();
+    const bool sceneMoves = state.sceneBusy || state.effectRunning || background.crossfade().on ||
                             background.scroll().on || background.wipe().on || background.rasterOn();
     // Every wait state but the click waits (page end, marker, choices) moves on by itself.
-    const int32_t wait = game.ScriptWait;
+    const int32_t wait = state.ScriptWait;
     const bool waitMoves = wait != ScriptWaitState::kRun && wait != ScriptWaitState::kStopMarker &&
                            wait != ScriptWaitState::kPageEnd && wait != ScriptWaitState::kChoice &&
                            wait != ScriptWaitState::kClickable &&
                            wait != ScriptWaitState::kMovieChoice &&
                            wait != ScriptWaitState::kResting;
-    if (interpreterRuns || sceneMoves || waitMoves || game.skipMode || game.autoMode) {
+    if (interpreterRuns || sceneMoves || waitMoves || state.skipMode || state.autoMode) {
         schedule.animating();
     }
-    if (game.waitTimer.on) {
-        const int32_t left = std::max(game.waitTimer.duration - game.waitTimer.elapsed, 0);
+    if (state.waitTimer.on) {
+        const int32_t left = std::max(state.waitTimer.duration - state.waitTimer.elapsed, 0);
         schedule.wakeAt(now + static_cast<uint32_t>(left));
     }
 }

@@ -8,7 +8,10 @@
 namespace kagami {
 
 class BackgroundLayer;
+class RasterWave;
 class ScriptReader;
+class SystemData;
+class VariableBanks;
 class VariableStatements;
 
 // What a command handler may touch: the script (its next token and its position, for log
@@ -26,9 +29,15 @@ public:
     virtual int32_t gameMode() const = 0;
     // The variable, if and unlock-flag statements.
     virtual VariableStatements& variableStatements() = 0;
+    // The local, affection and system variables.
+    virtual VariableBanks& banks() = 0;
+    // The settings (system.dat).
+    virtual const SystemData& settings() const = 0;
 
     // Subsystems.
     virtual BackgroundLayer& background() = 0;
+    // The raster wave of the background, the characters or both.
+    virtual RasterWave& rasterWave() = 0;
 
     // Cross-subsystem operations.
     // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.

@@ -1,8 +1,10 @@
-// The interpreter loop on the game object, frame by frame: which statements run in a frame,
+// The interpreter loop on a thin command context, frame by frame: which statements run in a frame,
 // where the frame ends, and the log lines a script produces.
-#include "app/cadv.h"
+#include "support/test_command_context.h"
+
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
+#include "script/interpreter.h"
 #include "script/system_commands.h"
 
 #include <cstring>
@@ -23,7 +25,6 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         EngineLog::instance().clear();
-        game_.Attach(nullptr, &input_, &archives_);
     }
     void TearDown() override {
         std::filesystem::current_path(previous_);
@@ -32,11 +33,7 @@ protected:
 
     // Loads text as the current script (lines joined with CR LF).
     void load(const std::string& name, const std::vector<std::string>& lines) {
-        std::string text;
-        for (const std::string& line : lines) {
-            text += line + "\r\n";
-        }
-        game_.script.LoadFromText(name, text);
+        game_.load(name, lines);
     }
     std::vector<std::string> takeLog() {
         auto lines = std::vector<std::string>(EngineLog::instance().lines().begin(),
@@ -47,17 +44,15 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path previous_;
-    InputDevices input_;
-    Archives archives_;
-    CADV game_;
+    test::TestCommandContext game_;
 };
 
 TEST_F(InterpreterTest, ContinuingStatementsRunToTheEndInOneFrame) {
     load("SCP\\a.scp",
          {"start:", "$[0]++", "@jump *next", "$[0]++", "next:", "$[0]++", "@rollback_on"});
-    game_.RunScript();
-    EXPECT_EQ(game_.localVars[0], 2);
-    EXPECT_TRUE(game_.rollbackFlag);
+    RunScript(game_);
+    EXPECT_EQ(game_.local[0], 2);
+    EXPECT_TRUE(game_.scenario.rollbackFlag);
     // A label reached in execution is an unknown word, in the plain form.
     const auto log = takeLog();
     ASSERT_EQ(log.size(), 4u);
@@ -67,9 +62,9 @@ TEST_F(InterpreterTest, ContinuingStatementsRunToTheEndInOneFrame) {
     EXPECT_EQ(log[3],
               std::string("[SCP\\a.scp : 6] ") + sjis("ローカル変数 : $[0] (1) -> (2)") + "\n");
     // At the end the scenario stays put, reading "EOF" again each frame.
-    const int end = game_.script.Position();
-    game_.RunScript();
-    EXPECT_EQ(game_.script.Position(), end);
+    const int end = game_.reader.Position();
+    RunScript(game_);
+    EXPECT_EQ(game_.reader.Position(), end);
     EXPECT_TRUE(takeLog().empty());
 }
 
@@ -91,35 +86,35 @@ TEST_F(InterpreterTest, FrameEndsWhereTheCommandTableSays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game_.localVars[0] = 0;
-        game_.ScriptWait = 0;
-        game_.waitTimer = {};
+        game_.local[0] = 0;
+        game_.scenario.ScriptWait = 0;
+        game_.scenario.waitTimer = {};
         load("SCP\\t.scp", c.script);
         for (int expected : c.localsAfterEachFrame) {
-            game_.RunScript();
-            EXPECT_EQ(game_.localVars[0], expected);
+            RunScript(game_);
+            EXPECT_EQ(game_.local[0], expected);
         }
-        EXPECT_EQ(game_.ScriptWait, c.scriptWait);
+        EXPECT_EQ(game_.scenario.ScriptWait, c.scriptWait);
         takeLog();
     }
 }
 
 TEST_F(InterpreterTest, FadeInHoldsTheInterpreterButFadeOutDoesNot) {
     load("SCP\\f.scp", {"$[0]++"});
-    game_.effectRunning = true;
+    game_.scenario.effectRunning = true;
     for (int kind : {0, 2, 4}) {
-        game_.effectKind = kind;
-        game_.RunScript();
-        EXPECT_EQ(game_.script.Position(), 0) << kind;
+        game_.scenario.effectKind = kind;
+        RunScript(game_);
+        EXPECT_EQ(game_.reader.Position(), 0) << kind;
     }
-    game_.effectKind = 1;
-    game_.RunScript();
-    EXPECT_EQ(game_.localVars[0], 1);
+    game_.scenario.effectKind = 1;
+    RunScript(game_);
+    EXPECT_EQ(game_.local[0], 1);
 }
 
 TEST_F(InterpreterTest, LoadAndJumpLogLines) {
     load("SCP\\a.scp", {"@jump *nowhere", "@load missing"});
-    game_.RunScript();
+    RunScript(game_);
     const auto log = takeLog();
     ASSERT_EQ(log.size(), 2u);
     // The first line has no line marker before it: the number is still the previous one.
@@ -132,7 +127,7 @@ TEST_F(InterpreterTest, LoadAndJumpLogLines) {
     // The read position of the script left behind was recorded.
     EXPECT_EQ(game_.readPositions.lineFor("SCP\\a.scp"), 2);
     // After a failed load the scenario reads the end of the script.
-    game_.RunScript();
+    RunScript(game_);
     EXPECT_TRUE(takeLog().empty());
 }
 

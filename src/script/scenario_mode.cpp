@@ -1,0 +1,135 @@
+#include "script/scenario_mode.h"
+
+#include "core/input_devices.h"
+#include "core/triggered.h"
+#include "platform/key_codes.h"
+#include "scene/background_layer.h"
+#include "scene/raster_wave.h"
+#include "screens/choice_screen.h"
+#include "script/interpreter.h"
+#include "script/scenario_context.h"
+
+namespace kagami {
+namespace {
+
+using L = ScenarioMode::Layer;
+namespace W = ScriptWaitState;
+
+constexpr L kText[] = {L::Background, L::Movie, L::Characters, L::Controls};
+constexpr L kScene[] = {L::QuakeOffsets, L::Background, L::Movie,
+                        L::Characters,   L::Controls,   L::QuakeBorder};
+constexpr L kChoice[] = {L::Background, L::Movie, L::Characters, L::Choice, L::Controls};
+constexpr L kClickable[] = {L::Background, L::Movie, L::Characters, L::Controls, L::Clickable};
+constexpr L kMovieChoice[] = {L::Movie, L::Choice, L::Controls};
+// While the player hides or shows the window the choice screen is drawn too when the state to
+// return to is a choice; the hide/show procedure adds it.
+constexpr L kWindow[] = {L::Background, L::Characters, L::Controls};
+constexpr L kTimedChoice[] = {L::Background, L::Movie, L::Characters, L::TimedChoice, L::Controls};
+constexpr L kEndingBreak[] = {L::Background, L::Characters, L::BlackFade};
+
+// Wait state -> what is drawn, in order. After the row, a running full-screen effect is drawn
+// over everything.
+constexpr ScenarioMode::DrawRow kDrawTable[] = {
+    {W::kRun, W::kPageEnd, kText},
+    {W::kScene, W::kScene, kScene},
+    {W::kChoice, W::kChoice, kChoice},
+    {W::kClickable, W::kClickable, kClickable},
+    {W::kMovieChoice, W::kMovieChoice, kMovieChoice},
+    {W::kPlayerHide, W::kPlayerShow, kWindow},
+    {W::kWindowClose, W::kWindowFadeIn, kWindow},
+    {W::kTimedChoice, W::kTimedChoice, kTimedChoice},
+    {W::kEndingBreak, W::kEndingBreak, kEndingBreak},
+};
+
+bool skipKeyHeld(InputDevices& input) {
+    return input.KeyHeld(key::kLeftCtrl) || input.KeyHeld(key::kRightCtrl);
+}
+
+} // namespace
+
+std::span<const ScenarioMode::DrawRow> ScenarioMode::drawTable() {
+    return kDrawTable;
+}
+
+std::span<const ScenarioMode::Layer> ScenarioMode::layersFor(int32_t scriptWait) {
+    for (const DrawRow& row : kDrawTable) {
+        if (row.firstWait <= scriptWait && scriptWait <= row.lastWait) {
+            return row.layers;
+        }
+    }
+    return kDrawTable[0].layers;
+}
+
+void ScenarioMode::ScenarioFrame() {
+    ScenarioState& state = context_.state();
+    if (state.ScriptWait == W::kRun && !state.waitTimer.on && !state.sceneBusy &&
+        !context_.background().holdsScript()) {
+        RunScript(context_);
+        return;
+    }
+    if (state.ScriptWait == W::kPageEnd) {
+        // A click wait ends on the advance input or while the skip key is held.
+        if (context_.Triggered(TriggerKind::kDecide, nullptr) || skipKeyHeld(context_.input()) ||
+            state.skipMode || state.autoMode) {
+            state.ScriptWait = W::kRun;
+        }
+    }
+}
+
+void ScenarioMode::ScenarioDraw() {
+    ScenarioState& state = context_.state();
+    const SceneTiming timing = context_.sceneTiming();
+    // The scene's animations advance by the frame time before anything is drawn; one that ends
+    // releases the script.
+    if (context_.rasterWave().update(timing)) {
+        state.sceneBusy = false;
+    }
+    if (context_.background().update(timing)) {
+        state.sceneBusy = false;
+    }
+    for (Layer layer : layersFor(state.ScriptWait)) {
+        drawLayer(layer);
+    }
+    updateWaitTimer();
+    if (state.ScriptWait == W::kScene && !state.sceneBusy) {
+        state.ScriptWait = W::kRun;
+    }
+}
+
+void ScenarioMode::drawLayer(Layer layer) {
+    switch (layer) {
+    case Layer::Background:
+        context_.background().draw(0, 0);
+        break;
+    case Layer::Choice:
+        context_.choiceScreen().run(context_, /*timed=*/false);
+        break;
+    case Layer::TimedChoice:
+        context_.choiceScreen().run(context_, /*timed=*/true);
+        break;
+    case Layer::QuakeOffsets:
+    case Layer::Movie:
+    case Layer::Characters:
+    case Layer::Controls:
+    case Layer::Clickable:
+    case Layer::QuakeBorder:
+    case Layer::BlackFade:
+        // Drawn by their subsystems as they arrive.
+        break;
+    }
+}
+
+void ScenarioMode::updateWaitTimer() {
+    ScenarioState& state = context_.state();
+    if (!state.waitTimer.on) {
+        return;
+    }
+    state.waitTimer.elapsed += context_.frame().frameDelta;
+    // The skip key cuts a wait short, except during the ending.
+    if (state.waitTimer.elapsed >= state.waitTimer.duration ||
+        (skipKeyHeld(context_.input()) && !state.endingFlag)) {
+        state.waitTimer.on = false;
+    }
+}
+
+} // namespace kagami
