@@ -7,6 +7,7 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <dlfcn.h>
 #include <link.h>
@@ -395,6 +396,13 @@ bool SdlPlatform::present() {
 void SdlPlatform::waitForEvents(uint32_t timeoutMs) {
     if (!sdlStarted_ || !pending_.empty() || timeoutMs == 0) {
         return;
+    }
+    // A long wait means the picture stands still: the heap pages freed since the last one (the
+    // driver's shader compiles, decoded images) go back to the system instead of idling with us.
+    constexpr uint32_t kIdleWaitMs = 100;
+    if (timeoutMs >= kIdleWaitMs && presents_ != presentsAtTrim_) {
+        presentsAtTrim_ = presents_;
+        malloc_trim(0);
     }
     // A null event leaves the event that woke us in the queue for pumpEvents.
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 1000)));

@@ -63,6 +63,7 @@ protected:
     std::deque<PlatformEvent> pending_;
     bool focused_ = false;
     uint64_t presents_ = 0;
+    uint64_t presentsAtTrim_ = 0;
 
 private:
     class RealClock : public Clock {
