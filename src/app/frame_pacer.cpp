@@ -15,7 +15,6 @@ uint32_t FramePacer::afterFrame(uint32_t frameStart, uint32_t now, bool presente
     }
     const uint32_t spent = now - frameStart;
     const uint32_t restOfFrame = spent < kFrameMs ? kFrameMs - spent : 0;
-    idle_ = false;
     if (schedule.isAnimating() || now - lastChange_ < kSettleMs) {
         // A presented frame already waited for the retrace where the display paces us.
         return presented && pacedByDisplay ? 0 : restOfFrame;
@@ -26,9 +25,7 @@ uint32_t FramePacer::afterFrame(uint32_t frameStart, uint32_t now, bool presente
         sleep = due <= 0 ? 0 : std::min(sleep, static_cast<uint32_t>(due));
     }
     // Never faster than the frame period, even when a wake is due at once.
-    sleep = std::max(sleep, restOfFrame);
-    idle_ = sleep > kFrameMs;
-    return sleep;
+    return std::max(sleep, restOfFrame);
 }
 
 void ScheduleGameState(const CADV& game, uint32_t now, FrameSchedule& schedule) {

@@ -29,13 +29,9 @@ public:
     uint32_t afterFrame(uint32_t frameStart, uint32_t now, bool presented, bool pacedByDisplay,
                         const FrameSchedule& schedule);
 
-    // True after the last afterFrame let the loop sleep past one frame period.
-    bool idle() const { return idle_; }
-
 private:
     bool seenChange_ = false;
     uint32_t lastChange_ = 0;
-    bool idle_ = false;
 };
 
 // Adds to schedule what the game object's own state waits for: the interpreter about to run, a
