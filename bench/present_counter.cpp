@@ -1,12 +1,14 @@
 // A preload library for the window benchmark: counts the calls by which a program shows a
 // picture (SDL 2's render present, window-surface update and GL swap; SDL 1.2's flip, rectangle
-// updates and GL swap) in a 64-bit counter at the start of the file named by
+// updates and GL swap; the GL window system's copy of a part of the back buffer, looked up
+// through SDL, once per rectangle) in a 64-bit counter at the start of the file named by
 // KAGAMI_PRESENT_COUNTER, which the probe reads while the program runs. Works for any program
 // on either SDL, so two engines are counted the same way.
 
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -50,9 +52,27 @@ template <typename F> F next(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
+using CopySubBuffer = void (*)(void*, unsigned long, int, int, int, int);
+CopySubBuffer realCopySubBuffer = nullptr;
+
+void countedCopySubBuffer(void* display, unsigned long drawable, int x, int y, int w, int h) {
+    Counted counted;
+    realCopySubBuffer(display, drawable, x, y, w, h);
+}
+
 } // namespace
 
 extern "C" {
+
+void* SDL_GL_GetProcAddress(const char* name) {
+    static auto real = next<void* (*)(const char*)>("SDL_GL_GetProcAddress");
+    void* function = real(name);
+    if (function && std::strcmp(name, "glXCopySubBufferMESA") == 0) {
+        realCopySubBuffer = reinterpret_cast<CopySubBuffer>(function);
+        return reinterpret_cast<void*>(&countedCopySubBuffer);
+    }
+    return function;
+}
 
 void SDL_RenderPresent(void* renderer) {
     Counted counted;

@@ -3,7 +3,8 @@
 # first picture, processor time used until then, processor load and presents per second while
 # the picture stands still, and anonymous memory (RssAnon). With Debian's `onscripter`
 # installed, the same 800 x 600 background is shown by it too, runs alternating, for a
-# yardstick. See README.md (Benchmarks).
+# yardstick. A third program shows the same picture with a 32 x 32 square changing 30 times a
+# second (a blinking cursor) through the engine's renderer. See README.md (Benchmarks).
 #
 # usage: bench/window_bench.sh [BUILD_DIR]     (default build-bench)
 # environment: RUNS (default 3), MEASURE_MS (still-screen window, default 10000),
@@ -18,9 +19,10 @@ measure_ms=${MEASURE_MS:-10000}
 kagami=${KAGAMI:-$build/src/app/kagami}
 probe=$build/bench/kagami-window-probe
 counter=$build/bench/libkagami_present_counter.so
+blink=$build/bench/kagami-blink-scene
 picture=$build/demo/stage/bg/BG/hall.png
 
-for f in "$kagami" "$probe" "$counter" "$picture" "$build/demo/game/system.pkd"; do
+for f in "$kagami" "$probe" "$counter" "$blink" "$picture" "$build/demo/game/system.pkd"; do
     if [ ! -e "$f" ]; then
         echo "missing $f: build the engine, the demo and the benchmarks in $build first" >&2
         exit 1
@@ -61,6 +63,7 @@ measure() {
 
 for ((run = 1; run <= runs; ++run)); do
     measure kagami "$(realpath "$kagami")" --game "$work/kagami" --start bench_still
+    measure kagami-blink "$(realpath "$blink")" "$(realpath "$picture")"
     if [ -n "$onscripter" ]; then
         measure onscripter "$onscripter" -r "$work/ons"
     fi

@@ -29,6 +29,17 @@ void DamageRegion::addAll() {
     marked_ = kColumns * kRows;
 }
 
+void DamageRegion::add(const DamageRegion& other) {
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+            if (other.cells_[row][column] && !cells_[row][column]) {
+                cells_[row][column] = true;
+                ++marked_;
+            }
+        }
+    }
+}
+
 void DamageRegion::clear() {
     for (auto& row : cells_) {
         std::fill(std::begin(row), std::end(row), false);

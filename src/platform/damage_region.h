@@ -36,6 +36,8 @@ public:
     void add(const PixelRect& rect);
     // Marks the whole screen.
     void addAll();
+    // Marks every cell the other region marks.
+    void add(const DamageRegion& other);
     void clear();
 
     bool empty() const { return marked_ == 0; }

@@ -37,7 +37,7 @@ public:
     void pumpEvents(std::vector<PlatformEvent>& events) override;
     bool present() override;
     uint64_t presentCount() const override { return presents_; }
-    bool pacedByDisplay() const override { return renderer_.hasVsync(); }
+    bool pacedByDisplay() const override { return renderer_.lastPresentWaited(); }
     void waitForEvents(uint32_t timeoutMs) override;
     void shutdown() override;
 

@@ -1,6 +1,7 @@
 #include "platform/sdl_renderer.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <algorithm>
 #include <cstring>
 
@@ -46,6 +47,7 @@ bool SdlRenderer::create(SDL_Window* window, bool vsync) {
     SDL_GetRendererInfo(renderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    findPartialPresent();
     return createTarget();
 }
 
@@ -166,6 +168,29 @@ bool SdlRenderer::drawQuads(TextureHandle texture, RenderBlend blend, const Quad
 void SdlRenderer::invalidate() {
     shownValid_ = false;
     unpresented_ = true;
+    windowStale_ = true;
+}
+
+void SdlRenderer::findPartialPresent() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    // The entry point exists with any GL dispatch library; only the extension list says
+    // whether the driver implements it.
+    using QueryExtensions = const char* (*)(Display*, int);
+    auto query =
+        reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    Display* display = info.info.x11.display;
+    const char* extensions = query ? query(display, DefaultScreen(display)) : nullptr;
+    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) {
+        return;
+    }
+    copySubBuffer_ = reinterpret_cast<void (*)(void*, unsigned long, int, int, int, int)>(
+        SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    x11Display_ = display;
+    x11Window_ = info.info.x11.window;
 }
 
 bool SdlRenderer::resolve() {
@@ -199,6 +224,7 @@ bool SdlRenderer::resolve() {
             drawRegion(&rect);
         }
     }
+    unshown_.add(damage_);
     shown_ = frame_;
     shownValid_ = true;
     unpresented_ = true;
@@ -380,16 +406,55 @@ bool SdlRenderer::present() {
     if (!unpresented_ && !fullRedraw_) {
         return false;
     }
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (!presentPartially()) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        int x, y, w, h;
+        letterbox(x, y, w, h);
+        SDL_Rect dst{x, y, w, h};
+        SDL_RenderCopy(renderer_, target_, nullptr, &dst);
+        SDL_RenderPresent(renderer_);
+        SDL_SetRenderTarget(renderer_, target_);
+        windowStale_ = false;
+        lastPresentWaited_ = vsync_;
+    }
+    unshown_.clear();
+    unpresented_ = false;
+    return true;
+}
+
+bool SdlRenderer::presentPartially() {
+    // Beyond a quarter of the screen the whole copy costs about as much.
+    constexpr double kLargestShare = 0.25;
+    if (!copySubBuffer_ || windowStale_ || fullRedraw_ || unshown_.empty() ||
+        unshown_.coverage() > kLargestShare) {
+        return false;
+    }
     int x, y, w, h;
     letterbox(x, y, w, h);
-    SDL_Rect dst{x, y, w, h};
-    SDL_RenderCopy(renderer_, target_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    // Scaled, a cell's edge pixels would blend with its neighbours: only a 1:1 window.
+    if (w != kScreenWidth || h != kScreenHeight) {
+        return false;
+    }
+    unshown_.rectangles(presentRects_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    for (const PixelRect& r : presentRects_) {
+        const SDL_Rect source{r.x, r.y, r.width(), r.height()};
+        const SDL_Rect destination{x + r.x, y + r.y, r.width(), r.height()};
+        SDL_RenderCopy(renderer_, target_, &source, &destination);
+    }
+    SDL_RenderFlush(renderer_);
+    // The copy flushes the drawing first; its rectangles count from the bottom left.
+    for (const PixelRect& r : presentRects_) {
+        copySubBuffer_(x11Display_, x11Window_, x + r.x, outputHeight - (y + r.bottom), r.width(),
+                       r.height());
+    }
     SDL_SetRenderTarget(renderer_, target_);
-    unpresented_ = false;
+    lastPresentWaited_ = false;
     return true;
 }
 

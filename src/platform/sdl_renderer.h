@@ -54,6 +54,9 @@ public:
     void windowToLogical(int wx, int wy, int& lx, int& ly) const;
     void logicalToWindow(int lx, int ly, int& wx, int& wy) const;
     bool hasVsync() const { return vsync_; }
+    // True when the last present waited for the display's retrace (a present of a few small
+    // rectangles does not).
+    bool lastPresentWaited() const { return lastPresentWaited_; }
     // Re-creates every texture (blank) and the back buffer after a device reset; the next
     // frame is drawn whole.
     bool restore();
@@ -75,6 +78,10 @@ private:
     void drawRegion(const PixelRect* clip);
     // Sends the quads selected_ (all with one key) to the device.
     void submit(const DrawList::Key& key);
+    // Finds the window system's copy of part of the back buffer to the window, if it has one.
+    void findPartialPresent();
+    // Shows only the cells in unshown_, when the window has them 1:1 and the system can.
+    bool presentPartially();
     void letterbox(int& x, int& y, int& w, int& h) const;
     // Output pixels per window point (more than 1 on high-density displays).
     void pixelsPerPoint(double& sx, double& sy) const;
@@ -95,6 +102,18 @@ private:
     bool unpresented_ = true;
     bool fullRedraw_ = false;
     DamageRegion damage_;
+    // Cells drawn since the window last showed the target.
+    DamageRegion unshown_;
+    // The window shows nothing of the target that can be relied on (first frame, exposure,
+    // resizing): the next present copies all of it.
+    bool windowStale_ = true;
+    bool lastPresentWaited_ = false;
+    // The window system's sub-rectangle copy from back buffer to window (null without one):
+    // display, window, x, y from the bottom left, width, height.
+    void (*copySubBuffer_)(void*, unsigned long, int, int, int, int) = nullptr;
+    void* x11Display_ = nullptr;
+    unsigned long x11Window_ = 0;
+    std::vector<PixelRect> presentRects_;
     std::vector<PixelRect> rects_;
     std::vector<TextureChange> changes_;
     std::vector<int> selected_;
