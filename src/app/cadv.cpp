@@ -4,6 +4,7 @@
 #include "core/triggered.h"
 #include "platform/key_codes.h"
 #include "platform/text_encoding.h"
+#include "render/font_choice.h"
 #include "resource/image_buffer.h"
 #include "save/read_text_file.h"
 #include "script/choice_commands.h"
@@ -49,6 +50,7 @@ void CADV::Initialize() {
         background.create(batch.get(), &platform_->clock(), &archives_->system, &archives_->bg,
                           &rasterWave);
         choiceScreen.init(batch.get(), &platform_->renderer());
+        CreateTextBox();
     }
     resetChoiceTexts(scenario.choices);
     unlockData.load();
@@ -57,6 +59,18 @@ void CADV::Initialize() {
     if (archives_) {
         extraModes.load(archives_->system);
     }
+}
+
+void CADV::CreateTextBox() {
+    // The message font: the game directory is the current directory.
+    fonts = createFontRasterizer();
+    messageFace = openMessageFace(*fonts, ".", kMessageCellHeight);
+    glyphs.setFace(messageFace.get());
+    textBox.create(batch.get(), archives_->system, &glyphs);
+    textBox.setPosition(0, 444);
+    textBox.setStyle(systemData.textStyle());
+    textBox.setAlpha(255);
+    messageText.names.reset();
 }
 
 void CADV::UpdateCursor(bool windowed) {
@@ -149,6 +163,7 @@ void CADV::ReleaseTextures() {
     }
     background.release();
     choiceScreen.release();
+    textBox.release();
     batch.reset();
 }
 

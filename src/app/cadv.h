@@ -6,7 +6,10 @@
 #include "core/frame_schedule.h"
 #include "core/game_mode.h"
 #include "core/input_devices.h"
+#include "platform/font_rasterizer.h"
 #include "platform/platform.h"
+#include "render/ctextbox.h"
+#include "render/glyph_cache.h"
 #include "render/quad_batch.h"
 #include "resource/managed_texture.h"
 #include "save/system_data.h"
@@ -16,6 +19,7 @@
 #include "scene/scene_timing.h"
 #include "screens/choice_screen.h"
 #include "screens/extra_mode_config.h"
+#include "script/message_text.h"
 #include "script/read_position_map.h"
 #include "script/scenario_mode.h"
 #include "script/scenario_state.h"
@@ -114,6 +118,13 @@ public:
     BackgroundLayer background;
     // The choice screens of "@select" and "@battle_select".
     ChoiceScreen choiceScreen;
+    // The message window, the message font and its glyph cells, and what the text commands
+    // keep (speaker table, history, voices).
+    std::unique_ptr<FontRasterizer> fonts;
+    std::unique_ptr<FontFace> messageFace;
+    GlyphCache glyphs;
+    CTEXTBOX textBox;
+    MessageText messageText;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;
@@ -138,6 +149,9 @@ private:
 
     // Creates the shared interface textures and fills them from their images.
     void LoadSystemTextures();
+    // Opens the message font and creates the message window.
+    void CreateTextBox();
+    static constexpr int kMessageCellHeight = 24;
     void OpeningMovieLogic();
     void UpdateCursor(bool windowed);
 

@@ -21,10 +21,15 @@ public:
     const SystemData& settings() const override;
     BackgroundLayer& background() override;
     RasterWave& rasterWave() override;
+    CTEXTBOX& textBox() override;
+    MessageText& messageText() override;
     void markCgSeen(const std::string& lowerKey) override;
     void recordReadPosition() override;
     void returnToTitle() override;
     void leaveReplay(ReplayOrigin origin) override;
+    int32_t textSpeed() const override;
+    bool loadSpecialGlyphs(const std::string& name) override;
+    void clearPendingClicks() override;
 
     // ScenarioContext.
     InputDevices& input() override;

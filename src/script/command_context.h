@@ -8,6 +8,8 @@
 namespace kagami {
 
 class BackgroundLayer;
+class CTEXTBOX;
+struct MessageText;
 class RasterWave;
 class ScriptReader;
 class SystemData;
@@ -38,6 +40,9 @@ public:
     virtual BackgroundLayer& background() = 0;
     // The raster wave of the background, the characters or both.
     virtual RasterWave& rasterWave() = 0;
+    // The message window, and the speaker table, history and voices of the text commands.
+    virtual CTEXTBOX& textBox() = 0;
+    virtual MessageText& messageText() = 0;
 
     // Cross-subsystem operations.
     // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.
@@ -48,6 +53,13 @@ public:
     virtual void returnToTitle() = 0;
     // Ends a replayed scene and returns to the gallery or memories screen it came from.
     virtual void leaveReplay(ReplayOrigin origin) = 0;
+    // The text-speed setting (0..7) of the system data.
+    virtual int32_t textSpeed() const = 0;
+    // Loads the special-glyph sheet "textbox\" + name from the system archive into the message
+    // window's glyphs. False when it cannot be read or is not a sheet.
+    virtual bool loadSpecialGlyphs(const std::string& name) = 0;
+    // Forgets the mouse clicks not yet taken, so that none carries over into what follows.
+    virtual void clearPendingClicks() = 0;
 
     // The next script token ("EOF" at the end).
     std::string NextToken();

@@ -4,6 +4,8 @@
 #include "core/triggered.h"
 #include "save/system_data.h"
 #include "screens/choice_screen.h"
+#include "script/command_context.h"
+#include "script/message_text.h"
 #include "script/read_position_map.h"
 #include "script/scenario_context.h"
 #include "script/script_reader.h"
@@ -58,6 +60,8 @@ public:
     const SystemData& settings() const override { return systemData; }
     BackgroundLayer& background() override { return need(backgroundLayer); }
     RasterWave& rasterWave() override { return need(raster); }
+    CTEXTBOX& textBox() override { return need(box); }
+    MessageText& messageText() override { return message; }
     void markCgSeen(const std::string& lowerKey) override { cgsSeen.push_back(lowerKey); }
     void recordReadPosition() override {
         readPositions.record(reader.FileName(), reader.LineNumber());
@@ -75,6 +79,12 @@ public:
         return kagami::Triggered(devices, frameInput, kind, area);
     }
     ChoiceScreen& choiceScreen() override { return choices; }
+    int32_t textSpeed() const override { return speed; }
+    bool loadSpecialGlyphs(const std::string& name) override {
+        specialGlyphLoads.push_back(name);
+        return specialGlyphsLoad;
+    }
+    void clearPendingClicks() override { ++clickClears; }
 
     std::string NextToken() override { return CommandContext::NextToken(); }
     std::string scriptFileName() const override { return reader.FileName(); }
@@ -104,6 +114,12 @@ public:
     FrameInput frameInput;
     SceneTiming timing;
     ChoiceScreen choices;
+    CTEXTBOX* box = nullptr;
+    MessageText message;
+    int32_t speed = 4;
+    bool specialGlyphsLoad = true;
+    std::vector<std::string> specialGlyphLoads;
+    int clickClears = 0;
 
     std::vector<std::string> cgsSeen;
     std::vector<ReplayOrigin> replaysLeft;
