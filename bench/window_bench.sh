@@ -4,7 +4,8 @@
 # the picture stands still, and anonymous memory (RssAnon). With Debian's `onscripter`
 # installed, the same 800 x 600 background is shown by it too, runs alternating, for a
 # yardstick. A third program shows the same picture with a 32 x 32 square changing 30 times a
-# second (a blinking cursor) through the engine's renderer. See README.md (Benchmarks).
+# second (a blinking cursor) through the engine's renderer, and the demo shows a text page with
+# its blinking page-end marker. See README.md (Benchmarks).
 #
 # usage: bench/window_bench.sh [BUILD_DIR]     (default build-bench)
 # environment: RUNS (default 3), MEASURE_MS (still-screen window, default 10000),
@@ -53,19 +54,23 @@ fi
 
 measure() {
     local name=$1
-    shift
+    local share=$2
+    shift 2
     local line
     line=$(xvfb-run -a -s "-screen 0 800x600x24" "$probe" --reference "$picture" \
-        --counter-lib "$(realpath "$counter")" --measure-ms "$measure_ms" -- "$@" 2>/dev/null) ||
+        --match-share "$share" --counter-lib "$(realpath "$counter")" \
+        --measure-ms "$measure_ms" -- "$@" 2>/dev/null) ||
         line="failed"
     echo "$name $line" | tee -a "$work/results"
 }
 
 for ((run = 1; run <= runs; ++run)); do
-    measure kagami "$(realpath "$kagami")" --game "$work/kagami" --start bench_still
-    measure kagami-blink "$(realpath "$blink")" "$(realpath "$picture")"
+    measure kagami 0.95 "$(realpath "$kagami")" --game "$work/kagami" --start bench_still
+    # The message window covers part of the picture.
+    measure kagami-text 0.7 "$(realpath "$kagami")" --game "$work/kagami" --start bench_text
+    measure kagami-blink 0.95 "$(realpath "$blink")" "$(realpath "$picture")"
     if [ -n "$onscripter" ]; then
-        measure onscripter "$onscripter" -r "$work/ons"
+        measure onscripter 0.95 "$onscripter" -r "$work/ons"
     fi
 done
 

@@ -10,7 +10,7 @@
 // server such as Xvfb puts it there).
 //
 // usage: kagami-window-probe --reference PICTURE.png [--counter-lib LIB.so] [--settle-ms N]
-//            [--measure-ms N] [--timeout-ms N] -- PROGRAM ARGS...
+//            [--measure-ms N] [--timeout-ms N] [--match-share 0..1] -- PROGRAM ARGS...
 
 #include "resource/image_buffer.h"
 
@@ -43,7 +43,6 @@ constexpr int kHeight = 600;
 // distance of the reference (scaling and colour depth may move a few).
 constexpr int kStep = 20;
 constexpr int kTolerance = 24;
-constexpr double kMatchShare = 0.95;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -83,7 +82,7 @@ long rssAnonKib(pid_t pid) {
     return -1;
 }
 
-bool screenShows(Display* display, const kagami::ImageBuffer& reference) {
+bool screenShows(Display* display, const kagami::ImageBuffer& reference, double matchShare) {
     XImage* image =
         XGetImage(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
     if (!image) {
@@ -106,12 +105,13 @@ bool screenShows(Display* display, const kagami::ImageBuffer& reference) {
         }
     }
     XDestroyImage(image);
-    return matches >= static_cast<int>(samples * kMatchShare);
+    return matches >= static_cast<int>(samples * matchShare);
 }
 
 int usage() {
     std::fputs("usage: kagami-window-probe --reference PICTURE.png [--counter-lib LIB.so]\n"
-               "           [--settle-ms N] [--measure-ms N] [--timeout-ms N] -- PROGRAM ARGS...\n",
+               "           [--settle-ms N] [--measure-ms N] [--timeout-ms N] [--match-share 0..1]\n"
+               "           -- PROGRAM ARGS...\n",
                stderr);
     return 2;
 }
@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
     int settleMs = 2000;
     int measureMs = 10000;
     int timeoutMs = 20000;
+    // The share of samples that must match: less when the program draws over the picture.
+    double matchShare = 0.95;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -143,6 +145,8 @@ int main(int argc, char** argv) {
             settleMs = std::atoi(value);
         } else if (arg == "--measure-ms") {
             measureMs = std::atoi(value);
+        } else if (arg == "--match-share") {
+            matchShare = std::atof(value);
         } else if (arg == "--timeout-ms") {
             timeoutMs = std::atoi(value);
         } else {
@@ -198,7 +202,7 @@ int main(int argc, char** argv) {
     double firstPictureMs = -1;
     double cpuToPictureMs = -1;
     while (millisecondsSince(start) < timeoutMs) {
-        if (screenShows(display, reference)) {
+        if (screenShows(display, reference, matchShare)) {
             firstPictureMs = millisecondsSince(start);
             cpuToPictureMs = cpuMilliseconds(child);
             break;
