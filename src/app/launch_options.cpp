@@ -23,7 +23,7 @@ bool parseNumber(const std::string& text, int64_t min, int64_t max, int64_t& out
 const char* LaunchOptions::usage() {
     return "usage: kagami [--game DIR] [--headless] [--frames N] [--frame-ms MS] [--input FILE]\n"
            "              [--screenshot N:FILE.png]... [--log-stdout] [--start NAME[:LABEL]]\n"
-           "              [-window] [-full] [-low_movie]\n";
+           "              [--audio-out FILE.wav] [-window] [-full] [-low_movie]\n";
 }
 
 bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error) {
@@ -82,8 +82,20 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
                 error = "--start takes NAME or NAME:LABEL";
                 return false;
             }
+        } else if (arg == "--audio-out") {
+            if (!value(audioOut)) {
+                return false;
+            }
+            if (audioOut.empty()) {
+                error = "--audio-out takes FILE.wav";
+                return false;
+            }
         } else if (arg == "--help" || arg == "-h") {
             help = true;
+        } else if (arg.starts_with("--")) {
+            // A misspelt harness flag would otherwise be searched for game options and ignored.
+            error = "unknown option " + arg;
+            return false;
         } else {
             if (!commandLine.empty()) {
                 commandLine.push_back(' ');

@@ -1,6 +1,7 @@
 #include "scene/background_commands.h"
 
 #include "app/cadv.h"
+#include "script/script_number.h"
 
 #include <cstdlib>
 #include <vector>
@@ -51,7 +52,7 @@ ScriptFlow cmdBgLoad(CADV& game, const std::string&) {
 
 ScriptFlow cmdBgChange(CADV& game, const std::string&) {
     const std::string argument = game.NextToken();
-    return waitIf(game, game.background.commandChange(std::atoi(argument.c_str())));
+    return waitIf(game, game.background.commandChange(parseSaturated(argument)));
 }
 
 ScriptFlow cmdBgScroll(CADV& game, const std::string& token) {
@@ -64,7 +65,7 @@ ScriptFlow cmdBgScroll(CADV& game, const std::string& token) {
         game.LogCommandError(token, argument, kBadArguments);
     } else {
         direction = argument.substr(0, comma);
-        duration = std::atoi(argument.c_str() + comma + 1);
+        duration = parseSaturated(std::string_view(argument).substr(comma + 1));
     }
     return waitIf(game, game.background.commandScroll(direction, duration));
 }
@@ -75,7 +76,7 @@ ScriptFlow cmdBgSync(CADV& game, const std::string&) {
 
 ScriptFlow cmdBgWipe3(CADV& game, const std::string&) {
     const std::string argument = game.NextToken();
-    return waitIf(game, game.background.commandWipe3(std::atoi(argument.c_str())));
+    return waitIf(game, game.background.commandWipe3(parseSaturated(argument)));
 }
 
 ScriptFlow cmdBgRaster(CADV& game, const std::string& token) {

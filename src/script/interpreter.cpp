@@ -8,6 +8,11 @@
 namespace kagami {
 namespace {
 
+// A script that loops without any statement that waits (a backward @jump over continuing
+// statements) would otherwise never give the frame back: the window would freeze and a timed
+// run would never end. No real scene comes near this many statements in one frame.
+constexpr int kMaxStatementsPerFrame = 100000;
+
 // What the variable, if and unlock-flag statements see of the game object.
 class GameStatementContext : public VariableStatements::Context {
 public:
@@ -60,7 +65,13 @@ void CADV::RunScript() {
     if (effectRunning && (effectKind == 0 || effectKind == 2 || effectKind == 4)) {
         return;
     }
-    for (;;) {
+    for (int statements = 0;; ++statements) {
+        if (statements == kMaxStatementsPerFrame) {
+            LogScript(formatText(sjis("1フレームに%d個を超える命令を実行しました。"
+                                      "待ちのないループと見なしてフレームを終えます。"),
+                                 kMaxStatementsPerFrame));
+            return;
+        }
         std::string token = NextToken();
         if (token == "EOF") {
             EndOfScript();

@@ -4,6 +4,7 @@
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "script/pending_commands.h"
+#include "script/script_number.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,7 @@ ScriptFlow cmdWait(CADV& game, const std::string&) {
     const std::string argument = game.NextToken();
     game.waitTimer.on = true;
     game.waitTimer.elapsed = 0;
-    game.waitTimer.duration = std::atoi(argument.c_str());
+    game.waitTimer.duration = parseSaturated(argument);
     return ScriptFlow::EndFrame;
 }
 

@@ -4,9 +4,7 @@
 #include "platform/text_encoding.h"
 #include "resource/pkd_archive.h"
 #include "script/expression_evaluator.h"
-
-#include <climits>
-#include <cstdlib>
+#include "script/script_number.h"
 
 namespace kagami {
 namespace {
@@ -15,18 +13,6 @@ namespace {
 // screen reads.
 constexpr int kFirstMemoryFlag = 0;
 constexpr int kLastMemoryFlag = 20;
-
-// atoi without its undefined overflow: out-of-range text saturates.
-int readInt(const std::string& text) {
-    long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
 
 } // namespace
 
@@ -85,7 +71,7 @@ ScriptFlow VariableStatements::runVariableStatement(const std::string& firstToke
         return ScriptFlow::EndFrame;
     }
     int32_t value = 0;
-    if (!VariableBanks::parseDigits(context_.NextToken(), value)) {
+    if (!parseDigitsSaturated(context_.NextToken(), value)) {
         return ScriptFlow::EndFrame;
     }
     if (valid) {
@@ -179,7 +165,7 @@ ScriptFlow VariableStatements::runHashIf() {
 }
 
 ScriptFlow VariableStatements::runOmoideFlagSet() {
-    const int number = readInt(context_.NextToken());
+    const int number = parseSaturated(context_.NextToken());
     if (number < kFirstMemoryFlag || number > kLastMemoryFlag) {
         log(formatText(sjis("@OMOIDE_FLAG_SET に指定できる数値(1-20)ではありません。 -> %d"),
                        number));
