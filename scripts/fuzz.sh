@@ -20,6 +20,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 build_targets() {
+    # KAGAMI_FUZZ_NO_BUILD=1 runs the binaries as they are (long runs while the tree changes).
+    [ -z "${KAGAMI_FUZZ_NO_BUILD:-}" ] || return 0
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DKAGAMI_FUZZ=ON >/dev/null
     cmake --build "$build" -j "$(nproc)" --target "$@"

@@ -61,8 +61,8 @@ public:
     // and the title. For authors and tests. False when the script or the label is missing.
     bool StartScript(const std::string& name, const std::string& label);
 
-    // The interpreter: runs statements until one ends the frame. Called by the scenario logic
-    // when nothing is waited for.
+    // The interpreter: runs statements until one ends the frame, then writes the system data if
+    // a statement changed $SYS. Called by the scenario logic when nothing is waited for.
     void RunScript();
     // The script reader's next token.
     std::string NextToken() { return script.NextToken(); }
@@ -161,6 +161,8 @@ private:
 
     // Creates the shared interface textures and fills them from their images.
     void LoadSystemTextures();
+    // The statements of one RunScript.
+    void RunStatements();
     void OpeningMovieLogic();
     void ScenarioLogic();
     void ScenarioDraw();

@@ -23,7 +23,8 @@ public:
     int scriptLineNumber() const override { return game_.script.LineNumber(); }
     VariableBanks& banks() override { return game_.banks; }
     std::vector<bool>& ifStack() override { return game_.ifStack; }
-    void systemDataChanged() override { game_.SaveSystemData(); }
+    // The file is written once, when the run of the frame ends (CADV::RunScript).
+    void systemDataChanged() override { game_.systemData.markChanged(); }
     int cgIndex(const std::string& upperName) const override {
         return game_.CgIndexUpper(upperName);
     }
@@ -61,6 +62,14 @@ void CADV::RecordReadPosition(const std::string& fileName, int line) {
 }
 
 void CADV::RunScript() {
+    RunStatements();
+    // Each write of system.dat is synced to disk and costs milliseconds: the $SYS changes of
+    // one frame go out together. A crash loses at most this frame's changes, and the file on
+    // disk is then the consistent state of the frame before.
+    systemData.flushIfChanged();
+}
+
+void CADV::RunStatements() {
     // While a fade or wipe in runs, nothing below it may change.
     if (effectRunning && (effectKind == 0 || effectKind == 2 || effectKind == 4)) {
         return;

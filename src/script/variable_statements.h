@@ -31,7 +31,8 @@ public:
         virtual VariableBanks& banks() = 0;
         // The if stack: true for an entered if block, false for an entered else block.
         virtual std::vector<bool>& ifStack() = 0;
-        // A system variable changed: write the system data file now.
+        // A system variable changed: the system data file must be written (the owner does it at
+        // the end of the frame).
         virtual void systemDataChanged() = 0;
         // The CG list index of upperName (already upper-cased like archive names), -1 when the
         // list does not hold it.
@@ -53,7 +54,7 @@ public:
     // more read. An index that is out of range, negative or lacks a bracket is logged and the
     // statement is skipped: its tokens are read as for a valid one, nothing changes, and it
     // continues or ends the frame as its form would. Every change is logged; a change to a
-    // system variable is written to the system data file at once.
+    // system variable is reported to the context, which writes the system data file.
     ScriptFlow runVariableStatement(const std::string& firstToken);
 
     // A statement whose first token (already read) starts with "if(": reads the expression up
