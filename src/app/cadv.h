@@ -121,7 +121,7 @@ public:
     bool skipMode = false;
     bool autoMode = false;
     char saveComment[64] = {};
-    std::vector<bool> ifStack;
+    std::vector<IfBlock> ifStack;
     bool clickableActive = false;
     ReplayOrigin replayOrigin = ReplayOrigin::None;
     // The local and affection variables (kept with a saved game).

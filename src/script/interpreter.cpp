@@ -22,7 +22,7 @@ public:
     std::string scriptFileName() const override { return game_.script.FileName(); }
     int scriptLineNumber() const override { return game_.script.LineNumber(); }
     VariableBanks& banks() override { return game_.banks; }
-    std::vector<bool>& ifStack() override { return game_.ifStack; }
+    std::vector<IfBlock>& ifStack() override { return game_.ifStack; }
     // The file is written once, when the run of the frame ends (CADV::RunScript).
     void systemDataChanged() override { game_.systemData.markChanged(); }
     int cgIndex(const std::string& upperName) const override {

@@ -112,7 +112,7 @@ ScriptFlow VariableStatements::runIfStatement() {
         return ScriptFlow::EndFrame;
     }
     if (result == 0) {
-        context_.ifStack().push_back(true);
+        context_.ifStack().push_back({/*taken=*/true, ifLine});
         log(sjis("式の結果(true)"), ifLine);
         return ScriptFlow::EndFrame;
     }
@@ -121,7 +121,7 @@ ScriptFlow VariableStatements::runIfStatement() {
     // The skip does not count nested blocks: the first closing token ends it.
     std::string stop = skipTo("}else{", "}");
     if (stop == "}else{") {
-        context_.ifStack().push_back(false);
+        context_.ifStack().push_back({/*taken=*/false, ifLine});
     } else if (stop == "EOF") {
         log(sjis("{に対応する}がありません。"), ifLine);
     }
@@ -129,16 +129,17 @@ ScriptFlow VariableStatements::runIfStatement() {
 }
 
 ScriptFlow VariableStatements::applyElseRule(std::string& token) {
-    std::vector<bool>& stack = context_.ifStack();
+    std::vector<IfBlock>& stack = context_.ifStack();
     if (stack.empty() || token != "}else{") {
         return ScriptFlow::Continue;
     }
     ScriptFlow flow = ScriptFlow::Continue;
-    if (stack.back()) {
+    if (stack.back().taken) {
         // A true block has just ended: its else block is not run.
         token = skipTo("}", "}");
         if (token == "EOF") {
-            log(sjis("{に対応する}がありません。"));
+            // Like every message of the if statement, it carries the line of its "if(".
+            log(sjis("{に対応する}がありません。"), stack.back().line);
             flow = ScriptFlow::EndFrame;
         }
     }

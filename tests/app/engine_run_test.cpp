@@ -10,8 +10,10 @@
 #include "resource/image_buffer.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace kagami {
@@ -170,23 +172,120 @@ TEST(EngineRun, CloseButtonSavesTheReadMarksAndEnds) {
     EXPECT_FALSE(std::filesystem::exists(shot)) << "the game ended at frame 5";
 }
 
-TEST(EngineRun, BadHarnessArgumentsAreRefused) {
+TEST(EngineRun, BadHarnessArgumentsAreRefusedWithTheUsage) {
     GameFixture game("args");
     game.writeMinimalGame();
     const std::string badTimeline = (game.dir() / "bad.txt").string();
-    std::ofstream(badTimeline) << "3 key NoSuchKey\n";
-    const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "many"},
-        {"--screenshot", "60"},
-        {"--input", badTimeline},
+    std::ofstream(badTimeline) << "# fine\n2 key Space\n3 key NoSuchKey\n";
+    struct Case {
+        std::vector<std::string> extra;
+        std::string message;
     };
-    for (const auto& extra : cases) {
+    const Case cases[] = {
+        {{"--audio-ot", "x.wav"}, "unknown option --audio-ot"},
+        {{"--frames", "many"}, "--frames"},
+        {{"--screenshot", "60"}, "--screenshot"},
+        {{"--input", badTimeline}, "bad.txt:3: unknown key name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra[0]);
         auto args = headlessArgs(game, 5);
-        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
         auto run = runProgram(args);
-        EXPECT_NE(run.exitCode, 0) << extra[0];
-        EXPECT_FALSE(run.err.empty()) << extra[0];
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: kagami"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << "nothing may start";
     }
+    // The flag other parts of the harness use is known, and the README's key names parse.
+    const std::string keys = (game.dir() / "keys.txt").string();
+    std::ofstream(keys) << "2 key PageUp\n2 key PageDown\n3 key Left Ctrl\n3 key Keypad 9\n";
+    auto args = headlessArgs(game, 5);
+    args.insert(args.end(), {"--audio-out", (game.dir() / "a.wav").string(), "--input", keys});
+    auto run = runProgram(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+// The failure exits, run with the sanitizers stopping at the first report when the engine was
+// built with them: every path shuts down in the same order.
+TEST(EngineRun, FailureExitsShutDownCleanly) {
+    GameFixture game("exits");
+    game.writeMinimalGame({{"SCP\\main.scp", "@wait 10\r\n"}});
+    std::string asanOptions = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    asanOptions += (asanOptions.empty() ? "" : ":") + std::string("abort_on_error=1");
+    const std::map<std::string, std::string> env = {{"ASAN_OPTIONS", asanOptions}};
+    struct Case {
+        std::vector<std::string> extra;
+        std::map<std::string, std::string> env;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--start", "nosuch"}, {}, 1, "cannot start at nosuch"},
+        {{"--start", "main:nolabel"}, {}, 1, "cannot start at main:nolabel"},
+        // A video driver without drawing: the headless surface cannot be made.
+        {{}, {{"SDL_VIDEODRIVER", "dummy"}}, 255, "cannot create the headless drawing surface"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto args = headlessArgs(game, 5);
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        std::map<std::string, std::string> caseEnv = env;
+        caseEnv.insert(c.env.begin(), c.env.end());
+        auto run = runProgram(args, caseEnv);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+    }
+}
+
+TEST(EngineRun, AScriptLoopWithoutWaitStillEndsTheRun) {
+    GameFixture game("loop");
+    game.writeMinimalGame({{"SCP\\loop.scp", "top:\r\n$[0]++\r\n@jump *top\r\n"}});
+    auto args = headlessArgs(game, 3);
+    args.insert(args.end(), {"--start", "loop"});
+    auto run = runProgram(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("待ちのないループと見なしてフレームを終えます。"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(game.dir() / "text.dat"));
+}
+
+TEST(EngineRun, HostileFilesInTheGameDirectory) {
+    GameFixture game("hostile");
+    game.writeMinimalGame();
+    // A write cut short by a kill left its temporary file; ours are removed, others stay.
+    const auto stale = game.dir() / "system.dat.tmp.999999999.0";
+    const auto foreign = game.dir() / "system.dat.tmp.mine";
+    std::ofstream(stale) << "half";
+    std::ofstream(foreign) << "keep";
+    // A damaged system.dat, twice: both copies are kept.
+    std::ofstream(game.dir() / "system.dat") << "first damaged copy";
+    ASSERT_EQ(runProgram(headlessArgs(game, 2)).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(foreign));
+    std::ofstream(game.dir() / "system.dat", std::ios::trunc) << "second";
+    ASSERT_EQ(runProgram(headlessArgs(game, 2)).exitCode, 0);
+    EXPECT_EQ(slurp(game.dir() / "system.dat.bad"), "first damaged copy");
+    EXPECT_EQ(slurp(game.dir() / "system.dat.bad.2"), "second");
+    EXPECT_EQ(std::filesystem::file_size(game.dir() / "system.dat"), 252u);
+
+    // Pointer positions at the ends of the integer range.
+    const std::string timeline = (game.dir() / "far.txt").string();
+    std::ofstream(timeline) << "2 move 2147483647 -2147483648\n3 move -2147483648 2147483647\n"
+                               "4 click left 9223372036854775807 -9223372036854775807\n";
+    auto args = headlessArgs(game, 6);
+    args.insert(args.end(), {"--input", timeline});
+    auto far = runProgram(args);
+    EXPECT_EQ(far.exitCode, 0) << far.err;
+    EXPECT_EQ(far.err.find("runtime error"), std::string::npos) << far.err;
+
+    // A FIFO where an archive belongs is refused at once instead of blocking the start.
+    std::filesystem::remove(game.dir() / "thumb.pkd");
+    ASSERT_EQ(mkfifo((game.dir() / "thumb.pkd").c_str(), 0600), 0);
+    auto fifo = runProgram(headlessArgs(game, 2));
+    EXPECT_EQ(fifo.exitCode, 255);
+    EXPECT_NE(fifo.err.find("thumb.pkd not found. Initialize failed."), std::string::npos);
 }
 
 // A real window under a virtual X server: it opens, draws and quits; a second copy started

@@ -173,5 +173,65 @@ TEST(SaveComment, CutsAt62BytesAndTurnsBackslashIntoLineFeed) {
     }
 }
 
+TEST_F(InterpreterTest, WaitDurationsSaturateInsteadOfWrapping) {
+    struct Case {
+        const char* argument;
+        int32_t duration;
+    };
+    const Case cases[] = {
+        {"500", 500},
+        {"0", 0},
+        {"abc", 0},
+        {"4294967296", INT32_MAX},
+        {"4294967796", INT32_MAX},
+        {"99999999999999999999", INT32_MAX},
+        {"-99999999999999999999", INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        game_.waitTimer = {};
+        load("SCP\\w.scp", {std::string("@wait ") + c.argument});
+        game_.RunScript();
+        EXPECT_TRUE(game_.waitTimer.on);
+        EXPECT_EQ(game_.waitTimer.duration, c.duration);
+    }
+}
+
+TEST_F(InterpreterTest, ALoopWithoutWaitEndsItsFrame) {
+    load("SCP\\loop.scp", {"top:", "$[0]++", "@jump *top"});
+    game_.RunScript();
+    // The frame ended: the statements ran, and the next frame goes on from where it stopped.
+    const int32_t afterFirst = game_.localVars[0];
+    EXPECT_GT(afterFirst, 1000);
+    const auto log = takeLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().rfind("[SCP\\loop.scp : ", 0), 0u) << log.back();
+    EXPECT_NE(log.back().find(sjis("待ちのないループと見なしてフレームを終えます。")),
+              std::string::npos)
+        << log.back();
+    game_.RunScript();
+    EXPECT_GT(game_.localVars[0], afterFirst);
+    takeLog();
+}
+
+TEST_F(InterpreterTest, SystemDataIsWrittenOncePerFrame) {
+    std::vector<std::string> lines(200, "$SYS[0]++");
+    lines.push_back("$[0] = 1");
+    lines.push_back("$[1]++");
+    load("SCP\\sys.scp", lines);
+    const uint32_t before = game_.systemData.saveCount();
+    game_.RunScript();
+    EXPECT_EQ(game_.systemData.sysVar(0), 200);
+    EXPECT_EQ(game_.systemData.saveCount(), before + 1);
+    // The file holds the frame's last value.
+    SystemData onDisk;
+    ASSERT_TRUE(onDisk.load());
+    EXPECT_EQ(onDisk.sysVar(0), 200);
+    // A frame without a change writes nothing.
+    game_.RunScript();
+    EXPECT_EQ(game_.systemData.saveCount(), before + 1);
+    takeLog();
+}
+
 } // namespace
 } // namespace kagami
