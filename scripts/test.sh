@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Kagami twice (optimised, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs the whole test suite on both builds.
+# UndefinedBehaviorSanitizer) and runs the whole test suite on both builds; then builds the fuzz
+# targets with clang and runs each for a short fixed number of inputs (scripts/fuzz.sh runs
+# them long).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,3 +25,5 @@ echo "== optimised build =="
 run_build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAGAMI_BUILD_BENCH=OFF
 echo "== sanitizer build =="
 run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKAGAMI_SANITIZE=ON -DKAGAMI_BUILD_BENCH=OFF
+echo "== fuzz targets, short runs =="
+scripts/fuzz.sh --runs "${KAGAMI_FUZZ_RUNS:-20000}"

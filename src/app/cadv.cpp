@@ -4,8 +4,11 @@
 #include "core/triggered.h"
 #include "platform/key_codes.h"
 #include "platform/text_encoding.h"
+#include "render/font_choice.h"
 #include "resource/image_buffer.h"
 #include "save/read_text_file.h"
+#include "script/choice_commands.h"
+#include "script/interpreter.h"
 
 #include <algorithm>
 
@@ -14,19 +17,20 @@ namespace kagami {
 // Logic and drawing procedure of every mode, by mode value; modes whose screens are not
 // there draw nothing.
 const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
-    {nullptr, nullptr},                                                      // 0 constructed
-    {[](CADV& g) { g.OpeningMovieLogic(); }, nullptr},                       // 1 opening movie
-    {[](CADV& g) { g.ScenarioLogic(); }, [](CADV& g) { g.ScenarioDraw(); }}, // 2 scenario
-    {nullptr, nullptr},                                                      // 3 save/load
-    {nullptr, nullptr},                                                      // 4 configuration
-    {nullptr, nullptr},                                                      // 5 message history
-    {nullptr, nullptr},                                                      // 6 title
-    {nullptr, nullptr},                                                      // 7 unused
-    {nullptr, nullptr},                                                      // 8 CG gallery
-    {nullptr, nullptr},                                                      // 9 memories
-    {nullptr, nullptr},                                                      // 10 unused
-    {nullptr, nullptr},                                                      // 11 movie room
-    {nullptr, nullptr},                                                      // 12 sound room
+    {nullptr, nullptr},                                // 0 constructed
+    {[](CADV& g) { g.OpeningMovieLogic(); }, nullptr}, // 1 opening movie
+    {[](CADV& g) { g.scenarioMode.ScenarioFrame(); },
+     [](CADV& g) { g.scenarioMode.ScenarioDraw(); }}, // 2 scenario
+    {nullptr, nullptr},                               // 3 save/load
+    {nullptr, nullptr},                               // 4 configuration
+    {nullptr, nullptr},                               // 5 message history
+    {nullptr, nullptr},                               // 6 title
+    {nullptr, nullptr},                               // 7 unused
+    {nullptr, nullptr},                               // 8 CG gallery
+    {nullptr, nullptr},                               // 9 memories
+    {nullptr, nullptr},                               // 10 unused
+    {nullptr, nullptr},                               // 11 movie room
+    {nullptr, nullptr},                               // 12 sound room
 };
 
 void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
@@ -45,13 +49,32 @@ void CADV::Initialize() {
         batch = std::make_unique<QuadBatch>(&platform_->renderer());
         background.create(batch.get(), &platform_->clock(), &archives_->system, &archives_->bg,
                           &rasterWave);
+        choiceScreen.init(batch.get(), &platform_->renderer());
+        CreateTextBox();
+        background.attachRecord(&record);
+        characters.create(batch.get(), &platform_->clock(), &archives_->chr, &rasterWave,
+                          &animation, &record);
+        effects.create(batch.get());
     }
+    resetChoiceTexts(scenario.choices);
     unlockData.load();
     ready = true;
     ReadTextFile::load(ReadTextFile::kFileName, readPositions);
     if (archives_) {
         extraModes.load(archives_->system);
     }
+}
+
+void CADV::CreateTextBox() {
+    // The message font: the game directory is the current directory.
+    fonts = createFontRasterizer();
+    messageFace = openMessageFace(*fonts, ".", kMessageCellHeight);
+    glyphs.setFace(messageFace.get());
+    textBox.create(batch.get(), archives_->system, &glyphs);
+    textBox.setPosition(0, 444);
+    textBox.setStyle(systemData.textStyle());
+    textBox.setAlpha(255);
+    messageText.names.reset();
 }
 
 void CADV::UpdateCursor(bool windowed) {
@@ -81,6 +104,10 @@ int CADV::FrameProcedure(int32_t elapsedMs, bool windowed) {
     if (mode >= 0 && mode < GameMode::kCount && kModeTable[mode].logic) {
         kModeTable[mode].logic(*this);
     }
+    // Each write of system.dat is synced to disk and costs milliseconds: the $SYS changes the
+    // script made in this frame go out together. A crash loses at most this frame's changes,
+    // and the file on disk then holds the consistent state of the frame before.
+    systemData.flushIfChanged();
     logicEndTime = platform_->clock().now();
     // The mode is read again: a logic procedure that changed it shows the new mode at once.
     if (mode >= 0 && mode < GameMode::kCount && kModeTable[mode].draw) {
@@ -107,26 +134,12 @@ void CADV::OpeningMovieLogic() {
     mode = GameMode::kTitle;
 }
 
-void CADV::ScenarioLogic() {
-    if (ScriptWait == 0 && !waitTimer.on && !sceneBusy && !background.holdsScript()) {
-        RunScript();
-        return;
-    }
-    if (ScriptWait == 3) {
-        // A click wait ends on the advance input or while the skip key is held.
-        const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
-        if (Triggered(TriggerKind::kDecide, nullptr) || skipKey || skipMode || autoMode) {
-            ScriptWait = 0;
-        }
-    }
-}
-
 SceneTiming CADV::sceneTiming() const {
     SceneTiming timing;
     timing.frameDelta = frame.frameDelta;
     timing.effectSpeed = systemData.effectSpeed();
-    timing.skipMode = skipMode;
-    timing.endingSequence = endingFlag;
+    timing.skipMode = scenario.skipMode;
+    timing.endingSequence = scenario.endingFlag;
     timing.suspended = suspended();
     return timing;
 }
@@ -157,6 +170,9 @@ void CADV::ReleaseTextures() {
         texture.Release();
     }
     background.release();
+    choiceScreen.release();
+    textBox.release();
+    characters.release();
     batch.reset();
 }
 
@@ -166,27 +182,12 @@ void CADV::FlushDrawing() {
     }
 }
 
-void CADV::ScenarioDraw() {
-    // The scene: background, then (as they arrive) movie, characters, message window, effects.
-    const SceneTiming timing = sceneTiming();
-    if (rasterWave.update(timing)) {
-        sceneBusy = false;
-    }
-    if (background.update(timing)) {
-        sceneBusy = false;
-    }
-    background.draw(0, 0);
+int CADV::CgIndexUpper(const std::string& upperName) const {
+    return extraModes.cgIndexUpper(upperName);
+}
 
-    if (waitTimer.on) {
-        waitTimer.elapsed += frame.frameDelta;
-        const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
-        if (waitTimer.elapsed >= waitTimer.duration || (skipKey && !endingFlag)) {
-            waitTimer.on = false;
-        }
-    }
-    if (ScriptWait == 4 && !sceneBusy) {
-        ScriptWait = 0;
-    }
+void CADV::RunScript() {
+    kagami::RunScript(commandContext_);
 }
 
 void CADV::QuitGame() {
@@ -209,19 +210,19 @@ bool CADV::StartScript(const std::string& name, const std::string& label) {
     if (!label.empty() && script.FindLabel("*" + label, false) != 0) {
         return false;
     }
-    ScriptWait = 0;
+    scenario.ScriptWait = 0;
     mode = GameMode::kScenario;
     return true;
 }
 
 void CADV::ReturnToTitle() {
     SaveReadText();
-    replayOrigin = ReplayOrigin::None;
+    scenario.replayOrigin = ReplayOrigin::None;
     mode = GameMode::kTitle;
 }
 
 void CADV::LeaveReplay(ReplayOrigin origin) {
-    replayOrigin = ReplayOrigin::None;
+    scenario.replayOrigin = ReplayOrigin::None;
     mode = origin == ReplayOrigin::Memories ? GameMode::kMemories : GameMode::kCgGallery;
 }
 

@@ -1,22 +1,34 @@
 #pragma once
 
+#include "app/game_command_context.h"
 #include "core/archives.h"
 #include "core/frame_input.h"
 #include "core/game_mode.h"
 #include "core/input_devices.h"
+#include "platform/font_rasterizer.h"
 #include "platform/platform.h"
+#include "render/ctextbox.h"
+#include "render/glyph_cache.h"
 #include "render/quad_batch.h"
 #include "resource/managed_texture.h"
+#include "save/save_record.h"
 #include "save/system_data.h"
 #include "save/unlock_data.h"
+#include "scene/animation_state.h"
 #include "scene/background_layer.h"
+#include "scene/character_layers.h"
+#include "scene/quake.h"
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
+#include "screens/choice_screen.h"
+#include "scene/screen_effect.h"
 #include "screens/extra_mode_config.h"
+#include "script/message_text.h"
 #include "script/read_position_map.h"
+#include "script/scenario_mode.h"
+#include "script/scenario_state.h"
 #include "script/script_reader.h"
 #include "script/variable_banks.h"
-#include "script/variable_statements.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,9 +43,6 @@ namespace kagami {
 // runs on the main thread only.
 class CADV {
 public:
-    // Where a replayed scene returns when its script ends.
-    enum class ReplayOrigin { None, CgGallery, Memories };
-
     // Hands over what start-up made: the platform, the input devices and the archives.
     void Attach(Platform* platform, InputDevices* input, Archives* archives);
 
@@ -61,25 +70,13 @@ public:
     // and the title. For authors and tests. False when the script or the label is missing.
     bool StartScript(const std::string& name, const std::string& label);
 
-    // The interpreter: runs statements until one ends the frame, then writes the system data if
-    // a statement changed $SYS. Called by the scenario logic when nothing is waited for.
+    // The interpreter: runs statements until one ends the frame. Called by the scenario logic
+    // when nothing is waited for.
     void RunScript();
-    // The script reader's next token.
-    std::string NextToken() { return script.NextToken(); }
-    // Logs with the script's file name and line number ("[file : line] message").
-    void LogScript(const std::string& message);
-    // Logs a command's argument error: "(file.SCP)line行目 : error : 'command argument' :　"
-    // followed by the reason.
-    void LogCommandError(const std::string& command, const std::string& argument,
-                         const char* reasonUtf8);
-    // Raises the read position of the script being read.
-    void RecordReadPosition(const std::string& fileName, int line);
     // Leaves the scenario for the title screen (saving the read marks).
     void ReturnToTitle();
     // Ends a replayed scene and returns to the gallery or the memories screen it came from.
     void LeaveReplay(ReplayOrigin origin);
-    // What the interpreter does on reading "EOF".
-    void EndOfScript();
     // The CG list index of an upper-cased name, -1 when the list does not hold it.
     int CgIndexUpper(const std::string& upperName) const;
     // Writes system.dat / data.dat now.
@@ -105,31 +102,14 @@ public:
     ExtraModeConfig extraModes;
 
     // Scenario and interpreter state.
-    struct WaitTimer {
-        bool on = false;
-        int32_t elapsed = 0;
-        int32_t duration = 0;
-    };
     ScriptReader script;
-    int32_t ScriptWait = 0;
-    WaitTimer waitTimer;
-    bool sceneBusy = false;
-    bool effectRunning = false;
-    int32_t effectKind = 0; // 0 white in, 1 white out, 2 black in, 3 black out, 4 wipe in, ...
-    bool endingFlag = false;
-    bool rollbackFlag = false;
-    bool skipMode = false;
-    bool autoMode = false;
-    char saveComment[64] = {};
-    std::vector<IfBlock> ifStack;
-    bool clickableActive = false;
-    ReplayOrigin replayOrigin = ReplayOrigin::None;
+    ScenarioState scenario;
     // The local and affection variables (kept with a saved game).
     int32_t localVars[VariableBanks::kLocalCount] = {};
     int32_t favVars[VariableBanks::kFavourCount] = {};
     VariableBanks banks{localVars, favVars, systemData.sysVars()};
-    // Variable, if and unlock-flag statements.
-    VariableStatements& variableStatements();
+    // What the command handlers and the variable statements reach of the game.
+    GameCommandContext& commandContext() { return commandContext_; }
 
     // The scene. Everything drawn goes through the one batch.
     std::unique_ptr<QuadBatch> batch;
@@ -137,6 +117,21 @@ public:
     ManagedTexture systemTextures[3];
     RasterWave rasterWave;
     BackgroundLayer background;
+    // The choice screens of "@select" and "@battle_select".
+    ChoiceScreen choiceScreen;
+    // The message window, the message font and its glyph cells, and what the text commands
+    // keep (speaker table, history, voices).
+    std::unique_ptr<FontRasterizer> fonts;
+    std::unique_ptr<FontFace> messageFace;
+    GlyphCache glyphs;
+    CTEXTBOX textBox;
+    MessageText messageText;
+    AnimationState animation;
+    CharacterLayers characters;
+    ScreenEffect effects;
+    Quake quake;
+    // The live save record: the layers write their image names and raster flags into it.
+    SaveRecord record;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;
@@ -161,18 +156,20 @@ private:
 
     // Creates the shared interface textures and fills them from their images.
     void LoadSystemTextures();
-    // The statements of one RunScript.
-    void RunStatements();
+    // Opens the message font and creates the message window.
+    void CreateTextBox();
+    static constexpr int kMessageCellHeight = 24;
     void OpeningMovieLogic();
-    void ScenarioLogic();
-    void ScenarioDraw();
     void UpdateCursor(bool windowed);
 
     Platform* platform_ = nullptr;
     InputDevices* input_ = nullptr;
     Archives* archives_ = nullptr;
-    std::unique_ptr<VariableStatements::Context> statementContext_;
-    std::unique_ptr<VariableStatements> statements_;
+    GameCommandContext commandContext_{*this};
+
+public:
+    // The scenario mode's procedures and state.
+    ScenarioMode scenarioMode{commandContext_};
 };
 
 } // namespace kagami

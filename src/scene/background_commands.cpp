@@ -1,7 +1,10 @@
 #include "scene/background_commands.h"
 
-#include "app/cadv.h"
+#include "core/game_mode.h"
+#include "scene/background_layer.h"
+#include "script/command_context.h"
 #include "script/script_number.h"
+#include "script/script_reader.h"
 
 #include <cstdlib>
 #include <vector>
@@ -24,71 +27,69 @@ std::vector<std::string> splitFields(const std::string& argument) {
     }
 }
 
-ScriptFlow waitIf(CADV& game, bool waits) {
+ScriptFlow waitIf(CommandContext& context, bool waits) {
     if (waits) {
-        game.sceneBusy = true;
-        game.ScriptWait = 4;
+        context.state().sceneBusy = true;
+        context.state().ScriptWait = ScriptWaitState::kScene;
     }
     return ScriptFlow::EndFrame;
 }
 
 } // namespace
 
-ScriptFlow cmdBgLoad(CADV& game, const std::string&) {
-    const std::string name = game.NextToken();
-    game.background.setLogSource(game.script.FileName(), game.script.LineNumber());
-    const auto outcome = game.background.commandLoad(name, game.mode == GameMode::kScenario);
-    game.background.setLogSource("", 0);
+ScriptFlow cmdBgLoad(CommandContext& context, const std::string&) {
+    const std::string name = context.NextToken();
+    context.background().setLogSource(context.script().FileName(), context.script().LineNumber());
+    const auto outcome =
+        context.background().commandLoad(name, context.gameMode() == GameMode::kScenario);
+    context.background().setLogSource("", 0);
     // A CG that the gallery lists counts as seen once the scenario shows it.
     if (outcome.marksCg) {
-        const int index = game.extraModes.cgIndexLower(outcome.cgKey);
-        if (index >= 0) {
-            game.unlockData.setCgFlag(index, true);
-            game.SaveUnlockData();
-        }
+        context.markCgSeen(outcome.cgKey);
     }
     return ScriptFlow::EndFrame;
 }
 
-ScriptFlow cmdBgChange(CADV& game, const std::string&) {
-    const std::string argument = game.NextToken();
-    return waitIf(game, game.background.commandChange(parseSaturated(argument)));
+ScriptFlow cmdBgChange(CommandContext& context, const std::string&) {
+    const std::string argument = context.NextToken();
+    return waitIf(context, context.background().commandChange(parseSaturated(argument)));
 }
 
-ScriptFlow cmdBgScroll(CADV& game, const std::string& token) {
-    const std::string argument = game.NextToken();
+ScriptFlow cmdBgScroll(CommandContext& context, const std::string& token) {
+    const std::string argument = context.NextToken();
     std::string direction;
     int32_t duration = 0;
     const size_t comma = argument.find(',');
     if (comma == std::string::npos) {
         // Without its comma the command goes on with no direction and no duration.
-        game.LogCommandError(token, argument, kBadArguments);
+        context.LogCommandError(token, argument, kBadArguments);
     } else {
         direction = argument.substr(0, comma);
         duration = parseSaturated(std::string_view(argument).substr(comma + 1));
     }
-    return waitIf(game, game.background.commandScroll(direction, duration));
+    return waitIf(context, context.background().commandScroll(direction, duration));
 }
 
-ScriptFlow cmdBgSync(CADV& game, const std::string&) {
-    return waitIf(game, game.background.commandSync());
+ScriptFlow cmdBgSync(CommandContext& context, const std::string&) {
+    return waitIf(context, context.background().commandSync());
 }
 
-ScriptFlow cmdBgWipe3(CADV& game, const std::string&) {
-    const std::string argument = game.NextToken();
-    return waitIf(game, game.background.commandWipe3(parseSaturated(argument)));
+ScriptFlow cmdBgWipe3(CommandContext& context, const std::string&) {
+    const std::string argument = context.NextToken();
+    return waitIf(context, context.background().commandWipe3(parseSaturated(argument)));
 }
 
-ScriptFlow cmdBgRaster(CADV& game, const std::string& token) {
-    const std::string argument = game.NextToken();
+ScriptFlow cmdBgRaster(CommandContext& context, const std::string& token) {
+    const std::string argument = context.NextToken();
     const std::vector<std::string> fields = splitFields(argument);
     if (fields.size() < 4) {
         // Without all four values there is no wave to start.
-        game.LogCommandError(token, argument, kBadArguments);
+        context.LogCommandError(token, argument, kBadArguments);
         return ScriptFlow::EndFrame;
     }
     auto value = [&](int i) { return static_cast<float>(std::atof(fields[i].c_str())); };
-    return waitIf(game, game.background.commandRaster(value(0), value(1), value(2), value(3)));
+    return waitIf(context,
+                  context.background().commandRaster(value(0), value(1), value(2), value(3)));
 }
 
 } // namespace kagami

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/choice_set.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -77,6 +79,8 @@ struct ScenarioState {
     std::vector<IfBlock> ifStack;
     char saveComment[64] = {};
     ReplayOrigin replayOrigin = ReplayOrigin::None;
+    // The choices being offered (or last offered).
+    ChoiceSet choices;
 };
 
 } // namespace kagami

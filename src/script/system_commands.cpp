@@ -1,58 +1,58 @@
 #include "script/system_commands.h"
 
-#include "app/cadv.h"
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
-#include "script/pending_commands.h"
+#include "script/command_context.h"
 #include "script/script_number.h"
+#include "script/script_reader.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace kagami {
 
-ScriptFlow cmdRollbackOff(CADV& game, const std::string&) {
-    game.rollbackFlag = false;
+ScriptFlow cmdRollbackOff(CommandContext& context, const std::string&) {
+    context.state().rollbackFlag = false;
     return ScriptFlow::Continue;
 }
 
-ScriptFlow cmdRollbackOn(CADV& game, const std::string&) {
-    game.rollbackFlag = true;
+ScriptFlow cmdRollbackOn(CommandContext& context, const std::string&) {
+    context.state().rollbackFlag = true;
     return ScriptFlow::Continue;
 }
 
-ScriptFlow cmdEndingStart(CADV& game, const std::string&) {
-    game.endingFlag = true;
+ScriptFlow cmdEndingStart(CommandContext& context, const std::string&) {
+    context.state().endingFlag = true;
     return ScriptFlow::EndFrame;
 }
 
-ScriptFlow cmdClickableEnd(CADV& game, const std::string&) {
+ScriptFlow cmdClickableEnd(CommandContext& context, const std::string&) {
     // The end of a clickable area's branch: wait for the next area to be clicked.
-    game.ScriptWait = 6;
+    context.state().ScriptWait = ScriptWaitState::kClickable;
     return ScriptFlow::EndFrame;
 }
 
-ScriptFlow cmdExit(CADV&, const std::string&) {
+ScriptFlow cmdExit(CommandContext&, const std::string&) {
     logLine("Starting QUIZ MODE");
     return ScriptFlow::EndFrame;
 }
 
-ScriptFlow cmdKeyWait(CADV& game, const std::string&) {
-    game.ScriptWait = 3;
+ScriptFlow cmdKeyWait(CommandContext& context, const std::string&) {
+    context.state().ScriptWait = ScriptWaitState::kPageEnd;
     return ScriptFlow::EndFrame;
 }
 
-ScriptFlow cmdWait(CADV& game, const std::string&) {
-    const std::string argument = game.NextToken();
-    game.waitTimer.on = true;
-    game.waitTimer.elapsed = 0;
-    game.waitTimer.duration = parseSaturated(argument);
+ScriptFlow cmdWait(CommandContext& context, const std::string&) {
+    const std::string argument = context.NextToken();
+    context.state().waitTimer.on = true;
+    context.state().waitTimer.elapsed = 0;
+    context.state().waitTimer.duration = parseSaturated(argument);
     return ScriptFlow::EndFrame;
 }
 
-ScriptFlow cmdQuitToOp(CADV& game, const std::string&) {
-    game.RecordReadPosition(game.script.FileName(), game.script.LineNumber());
-    game.ReturnToTitle();
+ScriptFlow cmdQuitToOp(CommandContext& context, const std::string&) {
+    context.recordReadPosition();
+    context.returnToTitle();
     return ScriptFlow::EndFrame;
 }
 
@@ -79,70 +79,69 @@ void setSaveComment(char (&comment)[64], const std::string& text) {
     }
 }
 
-ScriptFlow cmdSetComment(CADV& game, const std::string&) {
-    setSaveComment(game.saveComment, game.NextToken());
+ScriptFlow cmdSetComment(CommandContext& context, const std::string&) {
+    setSaveComment(context.state().saveComment, context.NextToken());
     return ScriptFlow::EndFrame;
 }
 
-ScriptFlow cmdCgQuit(CADV& game, const std::string&) {
-    game.LeaveReplay(CADV::ReplayOrigin::CgGallery);
+ScriptFlow cmdCgQuit(CommandContext& context, const std::string&) {
+    context.leaveReplay(ReplayOrigin::CgGallery);
     return ScriptFlow::EndFrame;
 }
 
-ScriptFlow cmdHashIf(CADV& game, const std::string&) {
-    return game.variableStatements().runHashIf();
+ScriptFlow cmdHashIf(CommandContext& context, const std::string&) {
+    return context.variableStatements().runHashIf();
 }
 
-ScriptFlow cmdHashEndif(CADV&, const std::string&) {
+ScriptFlow cmdHashEndif(CommandContext&, const std::string&) {
     return ScriptFlow::Continue;
 }
 
-ScriptFlow cmdOmoideFlagSet(CADV& game, const std::string&) {
-    return game.variableStatements().runOmoideFlagSet();
+ScriptFlow cmdOmoideFlagSet(CommandContext& context, const std::string&) {
+    return context.variableStatements().runOmoideFlagSet();
 }
 
-ScriptFlow cmdLoad(CADV& game, const std::string&) {
-    game.RecordReadPosition(game.script.FileName(), game.script.LineNumber());
-    std::string name = game.NextToken();
+void loadScenarioScript(CommandContext& context, std::string name) {
     if (name.find(".scp") == std::string::npos) {
         name += ".scp";
     }
-    if (game.script.Load("SCP\\" + name)) {
-        game.ScriptWait = 0;
-        game.LogScript(formatText("Load Script [%s]", name.c_str()));
+    if (context.script().Load("SCP\\" + name)) {
+        context.state().ScriptWait = ScriptWaitState::kRun;
+        context.LogScript(formatText("Load Script [%s]", name.c_str()));
     } else {
-        game.LogScript(formatText("ERROR: Load fail [%s]", name.c_str()));
+        context.LogScript(formatText("ERROR: Load fail [%s]", name.c_str()));
     }
-    game.clickableActive = false;
-    return ScriptFlow::EndFrame;
+    context.state().clickableActive = false;
 }
 
-ScriptFlow cmdJump(CADV& game, const std::string&) {
-    const std::string target = game.NextToken();
-    switch (game.script.FindLabel(target, game.clickableActive)) {
+void jumpToLabel(CommandContext& context, const std::string& target) {
+    ScenarioState& state = context.state();
+    switch (context.script().FindLabel(target, state.clickableActive)) {
     case -1:
-        game.LogScript(formatText(sjis("ERROR : ラベル %s はスクリプトファイル %s にありません。"),
-                                  target.c_str(), game.script.FileName().c_str()));
+        context.LogScript(
+            formatText(sjis("ERROR : ラベル %s はスクリプトファイル %s にありません。"),
+                       target.c_str(), context.script().FileName().c_str()));
         break;
     case 1:
-        game.clickableActive = false;
-        game.LogScript(
+        state.clickableActive = false;
+        context.LogScript(
             formatText(sjis("JUMP : ラベル %s は@clickableのスコープ外です"), target.c_str()));
         [[fallthrough]];
     default:
-        game.LogScript(formatText(sjis("JUMP : ラベル %s "), target.c_str()));
+        context.LogScript(formatText(sjis("JUMP : ラベル %s "), target.c_str()));
         break;
     }
-    return ScriptFlow::Continue;
 }
 
-ScriptFlow cmdPending(CADV& game, const std::string& token) {
-    const PendingCommand* command = findPendingCommand(token);
-    if (!command) {
-        return ScriptFlow::Continue;
-    }
-    const bool ends = consumePendingCommand(*command, [&game] { return game.NextToken(); });
-    return ends ? ScriptFlow::EndFrame : ScriptFlow::Continue;
+ScriptFlow cmdLoad(CommandContext& context, const std::string&) {
+    context.recordReadPosition();
+    loadScenarioScript(context, context.NextToken());
+    return ScriptFlow::EndFrame;
+}
+
+ScriptFlow cmdJump(CommandContext& context, const std::string&) {
+    jumpToLabel(context, context.NextToken());
+    return ScriptFlow::Continue;
 }
 
 } // namespace kagami

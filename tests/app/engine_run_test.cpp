@@ -8,11 +8,13 @@
 #include "platform/text_encoding.h"
 #include "resource/byte_scramble.h"
 #include "resource/image_buffer.h"
+#include "save/system_data.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -249,6 +251,69 @@ TEST(EngineRun, AScriptLoopWithoutWaitStillEndsTheRun) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("待ちのないループと見なしてフレームを終えます。"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(game.dir() / "text.dat"));
+}
+
+// How many times a file named name was put in place in dir (each write of the engine's system
+// files ends with a rename over the old file), read from an inotify watch.
+class RenameCounter {
+public:
+    explicit RenameCounter(const std::filesystem::path& dir)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) {
+            inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO);
+        }
+    }
+    ~RenameCounter() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    bool ok() const { return fd_ >= 0; }
+    int count(const std::string& name) {
+        alignas(inotify_event) char buffer[64 * 1024];
+        int found = 0;
+        for (ssize_t n; (n = read(fd_, buffer, sizeof(buffer))) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && name == event->name) {
+                    ++found;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return found;
+    }
+
+private:
+    int fd_;
+};
+
+TEST(EngineRun, SystemDataIsWrittenAtMostOncePerFrame) {
+    // Frame 1: 200 increments and an assignment (which ends the frame); frame 2: 100 more
+    // increments, then a long wait. Start-up writes the defaults once more.
+    std::string script;
+    for (int i = 0; i < 200; ++i) {
+        script += "$SYS[0]++\r\n";
+    }
+    script += "$SYS[1] = 5\r\n";
+    for (int i = 0; i < 100; ++i) {
+        script += "$SYS[2]++\r\n";
+    }
+    script += "@wait 100000\r\n";
+    GameFixture game("sysdata");
+    game.writeMinimalGame({{"SCP\\sys.scp", script}});
+    RenameCounter renames(game.dir());
+    ASSERT_TRUE(renames.ok());
+    auto args = headlessArgs(game, 10);
+    args.insert(args.end(), {"--start", "sys"});
+    auto run = runProgram(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(renames.count("system.dat"), 1 + 2);
+    SystemData onDisk;
+    ASSERT_TRUE(onDisk.load((game.dir() / "system.dat").string()));
+    EXPECT_EQ(onDisk.sysVar(0), 200);
+    EXPECT_EQ(onDisk.sysVar(1), 5);
+    EXPECT_EQ(onDisk.sysVar(2), 100);
 }
 
 TEST(EngineRun, HostileFilesInTheGameDirectory) {

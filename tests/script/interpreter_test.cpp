@@ -1,8 +1,11 @@
-// The interpreter loop on the game object, frame by frame: which statements run in a frame,
+// The interpreter loop on a thin command context, frame by frame: which statements run in a frame,
 // where the frame ends, and the log lines a script produces.
-#include "app/cadv.h"
+#include "render/ctextbox.h"
+#include "support/test_command_context.h"
+
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
+#include "script/interpreter.h"
 #include "script/system_commands.h"
 
 #include <cstring>
@@ -23,7 +26,7 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         EngineLog::instance().clear();
-        game_.Attach(nullptr, &input_, &archives_);
+        game_.box = &box_;
     }
     void TearDown() override {
         std::filesystem::current_path(previous_);
@@ -32,11 +35,7 @@ protected:
 
     // Loads text as the current script (lines joined with CR LF).
     void load(const std::string& name, const std::vector<std::string>& lines) {
-        std::string text;
-        for (const std::string& line : lines) {
-            text += line + "\r\n";
-        }
-        game_.script.LoadFromText(name, text);
+        game_.load(name, lines);
     }
     std::vector<std::string> takeLog() {
         auto lines = std::vector<std::string>(EngineLog::instance().lines().begin(),
@@ -47,17 +46,17 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path previous_;
-    InputDevices input_;
-    Archives archives_;
-    CADV game_;
+    test::TestCommandContext game_;
+    // Text statements hand their pages to a message window (never drawn here).
+    CTEXTBOX box_;
 };
 
 TEST_F(InterpreterTest, ContinuingStatementsRunToTheEndInOneFrame) {
     load("SCP\\a.scp",
          {"start:", "$[0]++", "@jump *next", "$[0]++", "next:", "$[0]++", "@rollback_on"});
-    game_.RunScript();
-    EXPECT_EQ(game_.localVars[0], 2);
-    EXPECT_TRUE(game_.rollbackFlag);
+    RunScript(game_);
+    EXPECT_EQ(game_.local[0], 2);
+    EXPECT_TRUE(game_.scenario.rollbackFlag);
     // A label reached in execution is an unknown word, in the plain form.
     const auto log = takeLog();
     ASSERT_EQ(log.size(), 4u);
@@ -67,9 +66,9 @@ TEST_F(InterpreterTest, ContinuingStatementsRunToTheEndInOneFrame) {
     EXPECT_EQ(log[3],
               std::string("[SCP\\a.scp : 6] ") + sjis("ローカル変数 : $[0] (1) -> (2)") + "\n");
     // At the end the scenario stays put, reading "EOF" again each frame.
-    const int end = game_.script.Position();
-    game_.RunScript();
-    EXPECT_EQ(game_.script.Position(), end);
+    const int end = game_.reader.Position();
+    RunScript(game_);
+    EXPECT_EQ(game_.reader.Position(), end);
     EXPECT_TRUE(takeLog().empty());
 }
 
@@ -84,42 +83,42 @@ TEST_F(InterpreterTest, FrameEndsWhereTheCommandTableSays) {
         {"assignment ends the frame", {"$[0] = 5", "$[0]++"}, {5, 6}},
         {"wait ends the frame", {"$[0]++", "@wait 0", "$[0]++"}, {1, 2}},
         {"keywait ends with wait 3", {"@keywait", "$[0]++"}, {0}, 3},
-        {"text statements end the frame", {"@text,1 {", "\"line\"", "}", "$[0]++"}, {0, 1}},
-        {"a token containing @text, is text", {"x@text,1 {", "}", "$[0]++"}, {0, 1}},
+        {"text statements end the frame", {"@text,1 {", "\"line\"", "}", "$[0]++"}, {0, 1}, 1},
+        {"a token containing @text, is text", {"x@text,1 {", "}", "$[0]++"}, {0, 1}, 1},
         {"if ends the frame", {"if( 1 == 1 ){", "$[0]++", "}", "$[0]++"}, {0, 2}},
         {"pending continuing command", {"@se_play a,1", "$[0]++", "@bgm_play b", "$[0]++"}, {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        game_.localVars[0] = 0;
-        game_.ScriptWait = 0;
-        game_.waitTimer = {};
+        game_.local[0] = 0;
+        game_.scenario.ScriptWait = 0;
+        game_.scenario.waitTimer = {};
         load("SCP\\t.scp", c.script);
         for (int expected : c.localsAfterEachFrame) {
-            game_.RunScript();
-            EXPECT_EQ(game_.localVars[0], expected);
+            RunScript(game_);
+            EXPECT_EQ(game_.local[0], expected);
         }
-        EXPECT_EQ(game_.ScriptWait, c.scriptWait);
+        EXPECT_EQ(game_.scenario.ScriptWait, c.scriptWait);
         takeLog();
     }
 }
 
 TEST_F(InterpreterTest, FadeInHoldsTheInterpreterButFadeOutDoesNot) {
     load("SCP\\f.scp", {"$[0]++"});
-    game_.effectRunning = true;
+    game_.scenario.effectRunning = true;
     for (int kind : {0, 2, 4}) {
-        game_.effectKind = kind;
-        game_.RunScript();
-        EXPECT_EQ(game_.script.Position(), 0) << kind;
+        game_.scenario.effectKind = kind;
+        RunScript(game_);
+        EXPECT_EQ(game_.reader.Position(), 0) << kind;
     }
-    game_.effectKind = 1;
-    game_.RunScript();
-    EXPECT_EQ(game_.localVars[0], 1);
+    game_.scenario.effectKind = 1;
+    RunScript(game_);
+    EXPECT_EQ(game_.local[0], 1);
 }
 
 TEST_F(InterpreterTest, LoadAndJumpLogLines) {
     load("SCP\\a.scp", {"@jump *nowhere", "@load missing"});
-    game_.RunScript();
+    RunScript(game_);
     const auto log = takeLog();
     ASSERT_EQ(log.size(), 2u);
     // The first line has no line marker before it: the number is still the previous one.
@@ -132,7 +131,7 @@ TEST_F(InterpreterTest, LoadAndJumpLogLines) {
     // The read position of the script left behind was recorded.
     EXPECT_EQ(game_.readPositions.lineFor("SCP\\a.scp"), 2);
     // After a failed load the scenario reads the end of the script.
-    game_.RunScript();
+    RunScript(game_);
     EXPECT_TRUE(takeLog().empty());
 }
 
@@ -189,19 +188,19 @@ TEST_F(InterpreterTest, WaitDurationsSaturateInsteadOfWrapping) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
-        game_.waitTimer = {};
+        game_.scenario.waitTimer = {};
         load("SCP\\w.scp", {std::string("@wait ") + c.argument});
-        game_.RunScript();
-        EXPECT_TRUE(game_.waitTimer.on);
-        EXPECT_EQ(game_.waitTimer.duration, c.duration);
+        RunScript(game_);
+        EXPECT_TRUE(game_.scenario.waitTimer.on);
+        EXPECT_EQ(game_.scenario.waitTimer.duration, c.duration);
     }
 }
 
 TEST_F(InterpreterTest, ALoopWithoutWaitEndsItsFrame) {
     load("SCP\\loop.scp", {"top:", "$[0]++", "@jump *top"});
-    game_.RunScript();
+    RunScript(game_);
     // The frame ended: the statements ran, and the next frame goes on from where it stopped.
-    const int32_t afterFirst = game_.localVars[0];
+    const int32_t afterFirst = game_.local[0];
     EXPECT_GT(afterFirst, 1000);
     const auto log = takeLog();
     ASSERT_FALSE(log.empty());
@@ -209,27 +208,8 @@ TEST_F(InterpreterTest, ALoopWithoutWaitEndsItsFrame) {
     EXPECT_NE(log.back().find(sjis("待ちのないループと見なしてフレームを終えます。")),
               std::string::npos)
         << log.back();
-    game_.RunScript();
-    EXPECT_GT(game_.localVars[0], afterFirst);
-    takeLog();
-}
-
-TEST_F(InterpreterTest, SystemDataIsWrittenOncePerFrame) {
-    std::vector<std::string> lines(200, "$SYS[0]++");
-    lines.push_back("$[0] = 1");
-    lines.push_back("$[1]++");
-    load("SCP\\sys.scp", lines);
-    const uint32_t before = game_.systemData.saveCount();
-    game_.RunScript();
-    EXPECT_EQ(game_.systemData.sysVar(0), 200);
-    EXPECT_EQ(game_.systemData.saveCount(), before + 1);
-    // The file holds the frame's last value.
-    SystemData onDisk;
-    ASSERT_TRUE(onDisk.load());
-    EXPECT_EQ(onDisk.sysVar(0), 200);
-    // A frame without a change writes nothing.
-    game_.RunScript();
-    EXPECT_EQ(game_.systemData.saveCount(), before + 1);
+    RunScript(game_);
+    EXPECT_GT(game_.local[0], afterFirst);
     takeLog();
 }
 

@@ -1,4 +1,6 @@
-#include "script/pending_commands.h"
+#include "script/command_table.h"
+
+#include "script/scenario_state.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +11,11 @@
 namespace kagami {
 namespace {
 
-TEST(PendingCommandsTest, FindsRowsByDispatchRule) {
+// Commands not built yet stand in the table with the shape of their arguments.
+TEST(CommandTableTest, UnbuiltRowsReadTheirArgumentShape) {
     struct Case {
         const char* token;
-        const char* word; // nullptr: not pending
+        const char* word;
         int argumentTokens;
         bool endsFrame;
     };
@@ -21,33 +24,48 @@ TEST(PendingCommandsTest, FindsRowsByDispatchRule) {
         {"@anime_init", "@anime_init", 0, true}, {"@bgm_stop", "@bgm_stop", 1, false},
         {"@movie_play", "@movie_play", 0, true}, {"@def_text", "@def_text", -1, false},
         {"@text,3,v01", "@text,", -1, true},     {"x@text,1", "@text,", -1, true},
-        {"@textwindow", "@textwindow", 1, true}, {"@text", nullptr, 0, false},
-        {"@bg_load", nullptr, 0, false},         {"@wait", nullptr, 0, false},
-        {"@chr_load,A", nullptr, 0, false},
+        {"@textwindow", "@textwindow", 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.token);
-        const PendingCommand* row = findPendingCommand(c.token);
-        if (!c.word) {
-            EXPECT_EQ(row, nullptr);
-            continue;
-        }
+        ScenarioState state;
+        const CommandEntry* row = dispatchCommand(state, c.token);
         ASSERT_NE(row, nullptr);
         EXPECT_STREQ(row->word, c.word);
-        EXPECT_EQ(row->argumentTokens, c.argumentTokens);
-        EXPECT_EQ(row->endsFrame, c.endsFrame);
-    }
-
-    // No row hides another: each word finds its own row.
-    std::set<std::string> words;
-    for (const PendingCommand& row : pendingCommands()) {
-        EXPECT_TRUE(words.insert(row.word).second) << row.word;
-        EXPECT_EQ(findPendingCommand(row.word), &row) << row.word;
-        EXPECT_EQ(row.argumentTokens == -1, row.block != PendingBlock::None) << row.word;
+        if (row->handler) {
+            continue; // built since: its handler reads the arguments
+        }
+        EXPECT_EQ(row->shape.argumentTokens, c.argumentTokens);
+        EXPECT_EQ(row->shape.endsFrame, c.endsFrame);
     }
 }
 
-TEST(PendingCommandsTest, ConsumesExactlyTheHandlersTokens) {
+TEST(CommandTableTest, DispatchFindsEachWordsOwnRow) {
+    ScenarioState state;
+    for (const char* token : {"@text", "@chr_load,A", "]", "@textwindowx"}) {
+        EXPECT_EQ(dispatchCommand(state, token), nullptr) << token;
+    }
+    state.clickableActive = true;
+    ASSERT_NE(dispatchCommand(state, "]"), nullptr);
+    // Passing "@exit" with clickable mode on switches skip mode off.
+    state.skipMode = true;
+    dispatchCommand(state, "@bg_load");
+    EXPECT_FALSE(state.skipMode);
+
+    // No row hides another, and an unbuilt row's shape is consistent.
+    std::set<std::string> words;
+    state.clickableActive = true;
+    for (const CommandEntry& row : commandTable()) {
+        EXPECT_TRUE(words.insert(row.word).second) << row.word;
+        EXPECT_EQ(dispatchCommand(state, row.word), &row) << row.word;
+        if (!row.handler) {
+            EXPECT_EQ(row.shape.argumentTokens == -1, row.shape.block != ArgumentBlock::None)
+                << row.word;
+        }
+    }
+}
+
+TEST(CommandTableTest, UnbuiltRowsConsumeExactlyTheHandlersTokens) {
     struct Case {
         const char* command;
         const char* rest; // the script after the command token, words split at spaces
@@ -55,19 +73,15 @@ TEST(PendingCommandsTest, ConsumesExactlyTheHandlersTokens) {
         bool endsFrame;
     };
     const Case cases[] = {
-        {"@chr_load", "A,ev01 \n", "\n", true},
+        {"@movie_load", "ev01 \n", "\n", true},
         {"@se_play", "0 \n", "\n", false},
-        {"@anime_start", "\n", "\n", true},
+        {"@movie_stop", "\n", "\n", true},
         // Records take four tokens whatever they hold; "}" only closes at a record start.
         {"@def_text", "{ \n 5 Name 0FF0 on \n 6 } 0 off \n } \n", "\n", false},
         {"@def_text", "\n", "EOF", true},
         // The token after "{" is dropped even when it is a text line.
         {"@text,1", "{ } \n line1 \n },nowait X", "X", true},
         {"@text,1", "{ \n line1 \n line2 \n } X", "X", true},
-        {"@select", "{ \n a,*x \n b,*y \n } X", "X", true},
-        {"@select", "A,ev01 \n", "EOF", true},
-        // Only a token holding "}," closes a timed choice.
-        {"@battle_select", "{ \n a,*x,1 \n } \n },10,*late X", "X", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.rest);
@@ -81,9 +95,13 @@ TEST(PendingCommandsTest, ConsumesExactlyTheHandlersTokens) {
         auto nextToken = [&]() -> std::string {
             return next < tokens.size() ? tokens[next++] : "EOF";
         };
-        const PendingCommand* row = findPendingCommand(c.command);
+        ScenarioState state;
+        const CommandEntry* row = dispatchCommand(state, c.command);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(consumePendingCommand(*row, nextToken), c.endsFrame);
+        if (row->handler) {
+            continue; // built since: its handler reads the arguments
+        }
+        EXPECT_EQ(consumeArguments(row->shape, nextToken), c.endsFrame);
         EXPECT_EQ(nextToken(), c.next);
     }
 }
