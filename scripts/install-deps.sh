@@ -9,6 +9,7 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-liberation2
     libegl1 libegl-mesa0 libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
+    clang libclang-rt-dev
     xvfb xauth
 )
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Kagami twice (Release with the benchmarks, and Debug with
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs the whole test suite on both builds.
-# Between them the two builds compile everything at -O3 and at -O0 with -Werror.
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs the whole test suite on both builds;
+# between them the two builds compile everything at -O3 and at -O0 with -Werror. Then it builds
+# the fuzz targets with clang and runs each for a short fixed number of inputs (scripts/fuzz.sh
+# runs them long).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,3 +26,5 @@ echo "== optimised build =="
 run_build build-test -DCMAKE_BUILD_TYPE=Release -DKAGAMI_BUILD_BENCH=ON
 echo "== sanitizer build =="
 run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKAGAMI_SANITIZE=ON -DKAGAMI_BUILD_BENCH=OFF
+echo "== fuzz targets, short runs =="
+scripts/fuzz.sh --runs "${KAGAMI_FUZZ_RUNS:-20000}"

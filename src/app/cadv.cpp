@@ -104,6 +104,10 @@ int CADV::FrameProcedure(int32_t elapsedMs, bool windowed) {
     if (mode >= 0 && mode < GameMode::kCount && kModeTable[mode].logic) {
         kModeTable[mode].logic(*this);
     }
+    // Each write of system.dat is synced to disk and costs milliseconds: the $SYS changes the
+    // script made in this frame go out together. A crash loses at most this frame's changes,
+    // and the file on disk then holds the consistent state of the frame before.
+    systemData.flushIfChanged();
     logicEndTime = platform_->clock().now();
     // The mode is read again: a logic procedure that changed it shows the new mode at once.
     if (mode >= 0 && mode < GameMode::kCount && kModeTable[mode].draw) {

@@ -10,11 +10,14 @@
 #include "core/archives.h"
 #include "core/engine_log.h"
 #include "core/input_devices.h"
+#include "platform/input_timeline.h"
 #include "platform/key_codes.h"
 #include "platform/message_box.h"
 #include "platform/platform.h"
 #include "platform/single_instance.h"
 #include "platform/text_encoding.h"
+#include "save/atomic_file.h"
+#include "save/read_text_file.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +27,7 @@ namespace kagami {
 namespace {
 
 constexpr int kExitFailure = -1; // 255 as a process status
+constexpr int kExitUsage = 2;
 constexpr const char* kBuildString = "Version 1.00 BUILD 1 (2007/12/06)";
 
 std::string executableDirectory() {
@@ -43,10 +47,16 @@ struct Engine {
 };
 
 // The window and device part of start-up. Returns 1 on success, 0 when start-up must end
-// quietly (exit 0), -1 after a fatal failure that was already reported (exit 255).
+// quietly (exit 0), -1 after a fatal failure that was already reported (exit 255). A headless
+// run has no one to see a quiet end: there, failing to make the window or the drawing surface
+// is reported on stderr and fatal.
 int InitInstance(Engine& e) {
+    const int quietEnd = e.options.headless ? -1 : 0;
     if (!e.platform->createWindow(e.config.title)) {
-        return 0;
+        if (e.options.headless) {
+            std::fprintf(stderr, "kagami: cannot create the headless drawing surface\n");
+        }
+        return quietEnd;
     }
     CADV& game = gDirectX9.game;
     game.fullInstall = true;
@@ -64,6 +74,11 @@ int InitInstance(Engine& e) {
         }
     }
 
+    // A write cut short by a crash or a kill leaves its temporary file beside the real one.
+    for (const char* file :
+         {SystemData::kFileName, UnlockData::kFileName, ReadTextFile::kFileName}) {
+        AtomicFile::removeStaleTemporaries(file);
+    }
     if (!game.systemData.load()) {
         game.systemData.resetSystemData();
         game.unlockData.clearForReset();
@@ -121,7 +136,7 @@ int InitInstance(Engine& e) {
             sjis("DirectX9の作成に失敗しました。\n\nDirectX9.0C 2004 Aug.以降のランタイムが\n"
                  "インストールされているか確認してください。"),
             MessageIcon::Error);
-        return 0;
+        return quietEnd;
     }
     e.platform->renderer().setFullRedraw(e.options.fullRedraw);
     e.platform->showWindow();
@@ -228,6 +243,20 @@ int RunMainLoop(Engine& e) {
     return 0;
 }
 
+// Everything start-up made goes away in one order, however the run ends: the system data changes
+// still pending, the game's textures while their device still exists, then the device and the
+// window, then the single-instance claim. Returns exitCode.
+int ShutdownEngine(Engine& e, int exitCode) {
+    gDirectX9.game.systemData.flushIfChanged();
+    gDirectX9.game.sound.release();
+    gDirectX9.Shutdown();
+    if (e.platform) {
+        e.platform->shutdown();
+    }
+    e.instance.release();
+    return exitCode;
+}
+
 } // namespace
 
 int EngineMain(int argc, const char* const* argv) {
@@ -240,6 +269,15 @@ int EngineMain(int argc, const char* const* argv) {
     if (e.options.help) {
         std::fputs(LaunchOptions::usage(), stdout);
         return 0;
+    }
+    if (!e.options.inputTimeline.empty()) {
+        // The timeline is named relative to where the harness was started, not the game.
+        e.options.inputTimeline = std::filesystem::absolute(e.options.inputTimeline).string();
+        InputTimeline timeline;
+        if (!timeline.load(e.options.inputTimeline, error)) {
+            std::fprintf(stderr, "kagami: %s\n%s", error.c_str(), LaunchOptions::usage());
+            return kExitUsage;
+        }
     }
     if (!e.options.gameDirectory.empty() && chdir(e.options.gameDirectory.c_str()) != 0) {
         std::fprintf(stderr, "kagami: cannot enter the game directory %s\n",
@@ -279,14 +317,12 @@ int EngineMain(int argc, const char* const* argv) {
     e.platform = createPlatform(platformOptions);
     if (!e.platform->init(error)) {
         std::fprintf(stderr, "kagami: %s\n", error.c_str());
-        return kExitFailure & 0xFF;
+        return ShutdownEngine(e, kExitFailure & 0xFF);
     }
 
     const int init = InitInstance(e);
     if (init <= 0) {
-        gDirectX9.game.sound.release();
-        e.platform->shutdown();
-        return init < 0 ? (kExitFailure & 0xFF) : 0;
+        return ShutdownEngine(e, init < 0 ? (kExitFailure & 0xFF) : 0);
     }
 
     logLine("Calling gDirectX9.Initialize()");
@@ -299,9 +335,7 @@ int EngineMain(int argc, const char* const* argv) {
                                                                     : start.substr(colon + 1))) {
             std::fprintf(stderr, "kagami: cannot start at %s (no such script or label)\n",
                          start.c_str());
-            gDirectX9.game.sound.release();
-            e.platform->shutdown();
-            return 1;
+            return ShutdownEngine(e, 1);
         }
     }
     logLine("Enter mainloop");
@@ -315,10 +349,7 @@ int EngineMain(int argc, const char* const* argv) {
     if (gDirectX9.game.sound.decodedOnMainThread()) {
         std::fprintf(stderr, "kagami: sound was decoded on the main thread\n");
     }
-    gDirectX9.game.sound.release();
-    e.platform->shutdown();
-    e.instance.release();
-    return exitCode;
+    return ShutdownEngine(e, exitCode);
 }
 
 } // namespace kagami

@@ -94,6 +94,10 @@ SoundChannels& GameCommandContext::sound() {
     return game_.sound;
 }
 
+bool GameCommandContext::currentLineRead() const {
+    return game_.script.LineNumber() < game_.readPositions.lineFor(game_.script.FileName());
+}
+
 void GameCommandContext::markCgSeen(const std::string& lowerKey) {
     const int index = game_.extraModes.cgIndexLower(lowerKey);
     if (index >= 0) {
@@ -126,12 +130,13 @@ VariableBanks& GameCommandContext::banks() {
     return game_.banks;
 }
 
-std::vector<bool>& GameCommandContext::ifStack() {
+std::vector<IfBlock>& GameCommandContext::ifStack() {
     return game_.scenario.ifStack;
 }
 
 void GameCommandContext::systemDataChanged() {
-    game_.SaveSystemData();
+    // Written once, at the end of the frame's logic (CADV::FrameProcedure).
+    game_.systemData.markChanged();
 }
 
 int GameCommandContext::cgIndex(const std::string& upperName) const {

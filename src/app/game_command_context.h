@@ -42,13 +42,14 @@ public:
     SceneTiming sceneTiming() const override;
     bool Triggered(int kind, const ScreenRect* area) override;
     ChoiceScreen& choiceScreen() override;
+    bool currentLineRead() const override;
 
     // VariableStatements::Context.
     std::string NextToken() override { return CommandContext::NextToken(); }
     std::string scriptFileName() const override;
     int scriptLineNumber() const override;
     VariableBanks& banks() override;
-    std::vector<bool>& ifStack() override;
+    std::vector<IfBlock>& ifStack() override;
     void systemDataChanged() override;
     int cgIndex(const std::string& upperName) const override;
     bool cgSeen(int index) const override;

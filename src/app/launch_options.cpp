@@ -100,6 +100,10 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
             frameStats = true;
         } else if (arg == "--help" || arg == "-h") {
             help = true;
+        } else if (arg.starts_with("--")) {
+            // A misspelt harness flag would otherwise be searched for game options and ignored.
+            error = "unknown option " + arg;
+            return false;
         } else {
             if (!commandLine.empty()) {
                 commandLine.push_back(' ');

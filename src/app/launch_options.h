@@ -9,7 +9,8 @@ namespace kagami {
 
 // What the command line asks for. The game's own options ("-window", "-full", "-low_movie")
 // are found anywhere in the remaining command-line text by plain substring search; the
-// harness flags (--game, --headless, ...) are taken out first.
+// harness flags (--game, --headless, ...) are taken out first; any other argument that starts
+// with "--" is a mistake in a harness flag and is refused rather than passed on.
 struct LaunchOptions {
     std::string gameDirectory;
     bool headless = false;
@@ -28,7 +29,8 @@ struct LaunchOptions {
     // Every argument that is not a harness flag, joined with spaces.
     std::string commandLine;
 
-    // False with a message for a malformed harness flag.
+    // False with a message for an unknown "--" flag, a flag without its value or a malformed
+    // value.
     bool parse(int argc, const char* const* argv, std::string& error);
 
     static const char* usage();

@@ -9,7 +9,11 @@
 
 namespace kagami {
 
-std::string LogFileWriter::fileNameForToday(const std::string& prefix) {
+std::string LogFileWriter::fileNameForToday(const std::string& rawPrefix) {
+    // The prefix comes from the game's configuration and names a file beside the executable,
+    // never a path: a "/" in it could lead anywhere ("../../..").
+    std::string prefix = rawPrefix;
+    std::replace(prefix.begin(), prefix.end(), '/', '_');
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);

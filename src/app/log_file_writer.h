@@ -16,7 +16,8 @@ public:
     // skipped. Lines longer than the 2048-byte scrambling buffer are cut to it.
     static void write(EngineLog& log, const std::string& directory, const std::string& prefix);
 
-    // "<prefix>_20YYMMDD.log" for the current local date.
+    // "<prefix>_20YYMMDD.log" for the current local date. The prefix is used as a plain file
+    // name: each "/" in it becomes "_", so the file always lands in the directory given.
     static std::string fileNameForToday(const std::string& prefix);
 };
 

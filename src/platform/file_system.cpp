@@ -2,8 +2,12 @@
 
 #include "platform/text_encoding.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace kagami {
@@ -93,6 +97,27 @@ std::string resolveLoosePath(const std::string& base, const std::string& backsla
         path /= real;
     }
     return path.string();
+}
+
+std::FILE* openRegularFile(const std::string& path) {
+    // O_NONBLOCK keeps the open itself from waiting on a FIFO; it is cleared again for a
+    // regular file, where it changes nothing anyway.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        close(fd);
+    }
+    return file;
 }
 
 } // namespace kagami

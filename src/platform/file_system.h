@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace kagami {
@@ -19,5 +20,10 @@ std::string executableDirectory();
 // matches the lowest in byte order wins. Returns the path as it exists on disk (base, '/', the
 // entries' real names), or an empty string when some part has no match.
 std::string resolveLoosePath(const std::string& base, const std::string& backslashName);
+
+// Opens path for binary reading only when it is a regular file (links followed): a FIFO or a
+// device put where a game file belongs would otherwise block the open or the reads for ever.
+// Null when it cannot be opened or is something else (errno is then EINVAL).
+std::FILE* openRegularFile(const std::string& path);
 
 } // namespace kagami

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +26,17 @@ bool parseInt(const std::string& s, long& out) {
     out = std::strtol(s.c_str(), &end, 10);
     return end && *end == '\0';
 }
+
+// Pointer positions far off the 800 x 600 screen mean the same as the edge of this range, and
+// keeping them here leaves room for the differences the platform takes between two positions.
+constexpr long kMaxPosition = 1 << 20;
+
+int clampPosition(long value) {
+    return static_cast<int>(std::clamp(value, -kMaxPosition, kMaxPosition));
+}
+
+// The last frame an event can name: its key or button release still fits the frame counter.
+constexpr long kMaxFrame = static_cast<long>(UINT32_MAX) - 1;
 
 } // namespace
 
@@ -59,8 +71,9 @@ bool InputTimeline::parse(const std::string& text, const std::string& sourceName
         std::string frameText, verb;
         words >> frameText >> verb;
         long frame = 0;
-        if (!parseInt(frameText, frame) || frame < 1) {
-            return fail("the frame number must be a whole number from 1");
+        if (!parseInt(frameText, frame) || frame < 1 || frame > kMaxFrame) {
+            return fail("the frame number must be a whole number from 1 to " +
+                        std::to_string(kMaxFrame));
         }
         std::string rest;
         std::getline(words, rest);
@@ -90,8 +103,8 @@ bool InputTimeline::parse(const std::string& text, const std::string& sourceName
                 return fail("move takes two whole numbers");
             }
             e.type = Event::Type::Move;
-            e.x = static_cast<int>(x);
-            e.y = static_cast<int>(y);
+            e.x = clampPosition(x);
+            e.y = clampPosition(y);
             e.hasPosition = true;
             events_.push_back(e);
         } else if (verb == "click") {
@@ -107,8 +120,8 @@ bool InputTimeline::parse(const std::string& text, const std::string& sourceName
                 if (!parseInt(xs, x) || !parseInt(ys, y) || !extra.empty()) {
                     return fail("click position takes two whole numbers");
                 }
-                e.x = static_cast<int>(x);
-                e.y = static_cast<int>(y);
+                e.x = clampPosition(x);
+                e.y = clampPosition(y);
                 e.hasPosition = true;
             }
             e.type = Event::Type::ButtonDown;

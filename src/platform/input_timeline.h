@@ -14,7 +14,8 @@ namespace kagami {
 //   <frame> click left|right [<x> <y>]   button down at that frame, up at the next
 //   <frame> wheel up|down
 //   <frame> close             the window's close button
-// Key names are the desktop library's scancode names ("Space", "Left Ctrl", "Keypad 9").
+// Key names are the desktop library's scancode names ("Space", "Left Ctrl", "Keypad 9",
+// "PageUp"). Positions beyond a million pixels off the screen are taken as that far.
 class InputTimeline {
 public:
     struct Event {

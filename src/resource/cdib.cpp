@@ -1,5 +1,6 @@
 #include "resource/cdib.h"
 
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
 
@@ -107,7 +108,7 @@ bool CDIB::SaveBmp(const std::string& path) const {
 }
 
 bool CDIB::LoadBmp(const std::string& path) {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<FILE, FileCloser> file(openRegularFile(path));
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
         return false;
     }

@@ -28,7 +28,7 @@ public:
     static constexpr size_t kInfoBlockSize = 43;
     static constexpr size_t kPixelOffset = kFileHeaderSize + kInfoBlockSize; // 57
     // Largest width or height LoadBmp believes.
-    static constexpr int kMaxDimension = 16384;
+    static constexpr int kMaxDimension = 4096;
 
     CDIB() = default;
     CDIB(const CDIB&) = delete;

@@ -20,7 +20,7 @@ class PkdArchive;
 class GreyImage16 {
 public:
     static constexpr int kBytesPerSample = 2;
-    static constexpr int kMaxDimension = 16384;
+    static constexpr int kMaxDimension = 4096;
 
     GreyImage16() = default;
     GreyImage16(const GreyImage16&) = delete;

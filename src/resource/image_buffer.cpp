@@ -21,7 +21,7 @@ struct FileCloser {
 
 // Reads a whole file into out: 0, -1 when it cannot be opened or read, -2 out of memory.
 int readWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<FILE, FileCloser> file(openRegularFile(path));
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
         return -1;
     }

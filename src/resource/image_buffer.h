@@ -19,7 +19,7 @@ public:
     static constexpr int kBitsPerPixel = 32;
     static constexpr int kBytesPerPixel = 4;
     // Largest width or height a buffer takes (the same limit as the PNG decoder).
-    static constexpr int kMaxDimension = 16384;
+    static constexpr int kMaxDimension = 4096;
 
     ImageBuffer() = default;
     ImageBuffer(const ImageBuffer&) = delete;

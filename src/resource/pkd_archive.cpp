@@ -1,5 +1,6 @@
 #include "resource/pkd_archive.h"
 
+#include "platform/file_system.h"
 #include "platform/text_encoding.h"
 #include "resource/byte_scramble.h"
 
@@ -52,7 +53,7 @@ PkdArchive::DirectoryStatus PkdArchive::readDirectory(const std::string& path,
                                                       std::vector<PkdEntry>& out, int32_t& count) {
     out.clear();
     count = 0;
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    std::unique_ptr<FILE, FileCloser> file(openRegularFile(path));
     if (!file) {
         return DirectoryStatus::CannotOpen;
     }
@@ -127,7 +128,7 @@ int32_t PkdArchive::read(const std::string& name, void* destination, size_t capa
     bool done = false;
     // Retries let a read survive slow or briefly unavailable media; a healthy disk needs one.
     for (int attempt = 0; attempt < kReadAttempts && !done; ++attempt) {
-        std::unique_ptr<FILE, FileCloser> file(std::fopen(path_.c_str(), "rb"));
+        std::unique_ptr<FILE, FileCloser> file(openRegularFile(path_));
         if (!file) {
             continue;
         }

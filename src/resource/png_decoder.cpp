@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <cassert>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -65,6 +67,12 @@ bool readRows(png_structp png, png_infop info, png_infop endInfo, PngDecoder::La
     return true;
 }
 
+// No single chunk the decoder keeps needs more than this; a larger claim is refused by libpng.
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
+
+// Each block libpng gets carries its size in front, so that freeing it can be counted.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
 bool accepts(PngDecoder::Layout layout, int colourType, int bitDepth) {
     switch (layout) {
     case PngDecoder::Layout::Bgra32:
@@ -98,6 +106,35 @@ void PngDecoder::readFromMemory(png_structp png, png_bytep out, size_t length) {
     source->offset += length;
 }
 
+void* PngDecoder::allocate(png_structp png, size_t size) {
+    auto* memory = static_cast<MemoryUse*>(png_get_mem_ptr(png));
+    if (size > SIZE_MAX - kBlockHeader) {
+        return nullptr;
+    }
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kBlockHeader));
+    if (!block) {
+        return nullptr;
+    }
+    std::memcpy(block, &size, sizeof(size));
+    memory->current += size;
+    if (memory->current > memory->peak) {
+        memory->peak = memory->current;
+    }
+    return block + kBlockHeader;
+}
+
+void PngDecoder::release(png_structp png, void* pointer) {
+    if (!pointer) {
+        return;
+    }
+    auto* memory = static_cast<MemoryUse*>(png_get_mem_ptr(png));
+    unsigned char* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
+    size_t size = 0;
+    std::memcpy(&size, block, sizeof(size));
+    memory->current -= size;
+    std::free(block);
+}
+
 PngDecoder::Status PngDecoder::readHeader(Layout layout) {
     assert(!png_ && "readHeader runs once per decoder");
     constexpr size_t kSignatureSize = 8;
@@ -105,7 +142,8 @@ PngDecoder::Status PngDecoder::readHeader(Layout layout) {
         png_sig_cmp(source_.data, 0, kSignatureSize) != 0) {
         return Status::Invalid;
     }
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+    png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning,
+                                    &memory_, allocate, release);
     if (!png_) {
         return Status::Invalid;
     }
@@ -118,6 +156,12 @@ PngDecoder::Status PngDecoder::readHeader(Layout layout) {
     // libpng refuses the header itself when it is larger than this, before anything is
     // allocated for the rows.
     png_set_user_limits(png_, kMaxDimension, kMaxDimension);
+    // The engine reads no ancillary chunk (text, profiles, palettes of suggestions, Exif ...).
+    // Kept, each would be read whole into memory of the size its header claims, so a file of
+    // a hundred bytes could ask for gigabytes; told to keep none, libpng skips them unread.
+    // A negative count means every chunk libpng knows except the critical ones and tRNS.
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(png_, kMaxChunkBytes);
 
     HeaderFields header;
     if (!readInfo(png_, info_, &header)) {
@@ -131,7 +175,7 @@ PngDecoder::Status PngDecoder::readHeader(Layout layout) {
     hasAlpha_ = header.colourType == PNG_COLOR_TYPE_RGB_ALPHA;
     width_ = static_cast<int>(header.width);
     height_ = static_cast<int>(header.height);
-    // At most 16384 x 4 bytes a row and 16384 rows: no overflow in size_t.
+    // At most 4096 x 4 bytes a row and 4096 rows: no overflow in size_t.
     rowBytes_ = static_cast<size_t>(width_) * (layout == Layout::Bgra32 ? 4 : 2);
     headerRead_ = true;
     return Status::Ok;

@@ -15,8 +15,10 @@ namespace kagami {
 // use one decoder per load, on the main thread.
 class PngDecoder {
 public:
-    // Largest width or height accepted; anything bigger is taken as a broken file.
-    static constexpr int kMaxDimension = 16384;
+    // Largest width or height accepted. The engine shows nothing larger (the screen is 800 x
+    // 600, a texture at most 4096 wide), so a bigger header is taken as a broken or hostile file
+    // and refused before any pixel memory is taken.
+    static constexpr int kMaxDimension = 4096;
 
     enum class Status { Ok, Invalid, OutOfMemory };
 
@@ -47,6 +49,10 @@ public:
     // Bytes of one decoded row (width x bytes per pixel of the layout).
     size_t rowBytes() const { return rowBytes_; }
 
+    // The most memory libpng held at once during this decoder's work, in bytes. Ancillary
+    // chunks are skipped unread, so this stays small whatever sizes a file claims.
+    size_t peakLibraryBytes() const { return memory_.peak; }
+
     // Decodes the whole image into destination: height() rows of rowBytes() bytes, top down,
     // without padding. Only after readHeader returned Ok. Invalid when libpng finds the data
     // corrupt or cut short (destination may then hold part of the image); OutOfMemory when the
@@ -67,10 +73,20 @@ private:
         size_t offset = 0;
     };
 
+    // What libpng has allocated through this decoder.
+    struct MemoryUse {
+        size_t current = 0;
+        size_t peak = 0;
+    };
+
     // libpng's read callback over a MemorySource; reading past the end is a libpng error.
     static void readFromMemory(png_struct_def* png, unsigned char* out, size_t length);
+    // libpng's allocator: plain malloc and free, counted in MemoryUse.
+    static void* allocate(png_struct_def* png, size_t size);
+    static void release(png_struct_def* png, void* block);
 
     MemorySource source_;
+    MemoryUse memory_;
     png_struct_def* png_ = nullptr;
     png_info_def* info_ = nullptr;
     png_info_def* endInfo_ = nullptr;

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cassert>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,8 @@ namespace kagami {
 namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
+// A temporary file is named path + kTemporaryMarker + "<pid>.<counter>".
+constexpr const char* kTemporaryMarker = ".tmp.";
 
 // Creates a new file beside path for writing. The name carries the process id and a counter,
 // and O_EXCL makes sure we never reuse a file someone else is writing; mode 0666 lets the
@@ -24,8 +28,8 @@ constexpr int kTemporaryNameAttempts = 100;
 int createTemporary(const std::string& path, std::string& tempPath) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        tempPath =
-            path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1));
+        tempPath = path + kTemporaryMarker + std::to_string(getpid()) + "." +
+                   std::to_string(counter.fetch_add(1));
         int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
@@ -49,7 +53,70 @@ void syncDirectoryOf(const std::string& path) {
     }
 }
 
+// The process id in a temporary file's name after the marker ("<pid>.<counter>"), or -1 when
+// the rest of the name is not of that form.
+long temporaryOwner(std::string_view rest) {
+    const size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == rest.size() || dot > 9) {
+        return -1;
+    }
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (i != dot && (rest[i] < '0' || rest[i] > '9')) {
+            return -1;
+        }
+    }
+    return std::stol(std::string(rest.substr(0, dot)));
+}
+
+bool processRuns(long pid) {
+    return pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// The first name under which a damaged file can be kept without replacing an older one.
+std::string freeSetAsideName(const std::string& path) {
+    const std::string base = path + AtomicFile::kSetAsideSuffix;
+    for (int n = 1; n <= AtomicFile::kMaxSetAside; ++n) {
+        std::string candidate = n == 1 ? base : base + "." + std::to_string(n);
+        struct stat info {};
+        if (lstat(candidate.c_str(), &info) != 0 && errno == ENOENT) {
+            return candidate;
+        }
+    }
+    return "";
+}
+
 } // namespace
+
+int AtomicFile::removeStaleTemporaries(const std::string& path) {
+    const std::filesystem::path target(path);
+    std::filesystem::path directory = target.parent_path();
+    if (directory.empty()) {
+        directory = ".";
+    }
+    const std::string prefix = target.filename().string() + kTemporaryMarker;
+    std::error_code ec;
+    std::vector<std::filesystem::path> stale;
+    for (std::filesystem::directory_iterator it(directory, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with(prefix) || !it->is_regular_file(ec) || it->is_symlink(ec)) {
+            continue;
+        }
+        const long owner = temporaryOwner(std::string_view(name).substr(prefix.size()));
+        if (owner > 0 && !processRuns(owner)) {
+            stale.push_back(it->path());
+        }
+    }
+    int removed = 0;
+    for (const std::filesystem::path& file : stale) {
+        if (unlink(file.c_str()) == 0) {
+            ++removed;
+            logLine(formatText(sjis("書き込み途中で残った一時ファイル%sを削除しました。"),
+                               file.c_str()));
+        }
+    }
+    return removed;
+}
 
 bool AtomicFile::write(const std::string& path, const void* data, size_t size) {
     assert((data != nullptr || size == 0) && "AtomicFile::write: no buffer for the bytes");
@@ -134,8 +201,12 @@ AtomicFile::ReadStatus AtomicFile::readFixedSize(const std::string& path, void* 
         // The caller is about to write its defaults over this path. Whatever the file holds
         // (a newer version's data, a damaged copy) may still matter to the player, so it is
         // moved aside rather than overwritten.
-        std::string setAsidePath = path + kSetAsideSuffix;
-        bool setAside = std::rename(path.c_str(), setAsidePath.c_str()) == 0;
+        std::string setAsidePath = freeSetAsideName(path);
+        bool setAside =
+            !setAsidePath.empty() && std::rename(path.c_str(), setAsidePath.c_str()) == 0;
+        if (setAsidePath.empty()) {
+            setAsidePath = path + kSetAsideSuffix;
+        }
         logLine(formatText(setAside ? sjis("%sの大きさが正しくありません（%llu バイト、正しくは "
                                            "%zu バイト）。読み込まずに%sとして残しました。")
                                     : sjis("%sの大きさが正しくありません（%llu バイト、正しくは "

@@ -23,8 +23,10 @@ public:
         WrongSize,
     };
 
-    // Suffix of the name under which readFixedSize keeps a file of the wrong size.
+    // Suffix of the name under which readFixedSize keeps a file of the wrong size; when that
+    // name is taken, ".2", ".3" ... up to kMaxSetAside follow it.
     static constexpr const char* kSetAsideSuffix = ".bad";
+    static constexpr int kMaxSetAside = 100;
 
     // Replaces the file at path with the size bytes at data. The bytes go to a new file of a
     // unique name in the same directory, which is flushed and synced to disk and then renamed
@@ -41,10 +43,15 @@ public:
 
     // Reads the file at path into size bytes at destination if it holds exactly size bytes;
     // otherwise destination is untouched. A missing file is quiet. A file that cannot be read
-    // is logged. A file of any other size is logged and renamed to path + kSetAsideSuffix
-    // (replacing an older one), so that whatever the caller writes next at path does not
-    // destroy it.
+    // is logged. A file of any other size is logged and renamed to path + kSetAsideSuffix, or
+    // the first free numbered name after it (an older damaged copy is never replaced), so that
+    // whatever the caller writes next at path does not destroy it.
     static ReadStatus readFixedSize(const std::string& path, void* destination, size_t size);
+
+    // Removes the temporary files that writes to path cut short by a crash or a kill left
+    // beside it: files named as write() names them whose process no longer runs. Anything else
+    // in the directory is left alone. Returns how many were removed; each is logged.
+    static int removeStaleTemporaries(const std::string& path);
 };
 
 } // namespace kagami

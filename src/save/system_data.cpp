@@ -80,7 +80,13 @@ bool SystemData::save(const std::string& path) {
         logLine(formatText(sjis("%sの書き込みに失敗しました。"), path.c_str()));
         return false;
     }
+    ++saveCount_;
+    changed_ = false;
     return true;
+}
+
+bool SystemData::flushIfChanged(const std::string& path) {
+    return !changed_ || save(path);
 }
 
 void SystemData::resetSystemData() {

@@ -10,7 +10,9 @@ namespace kagami {
 
 // The settings and the system variables $SYS: a 252-byte block that is the whole content of
 // "system.dat". Owned by the game object for the whole run; loaded once at start-up and written
-// whole right after every change (configuration screen, $SYS assignment, command-line options).
+// whole after a change: at once for the configuration screen and the command-line options, at
+// the end of the frame for script changes to $SYS (markChanged, then flushIfChanged), so that a
+// script changing many of them in one frame writes the file once.
 // Integers are stored little-endian, flags as one byte 0 or 1; reserved bytes stay as they are.
 class SystemData {
 public:
@@ -55,6 +57,15 @@ public:
     // Copies windowMode() into the first byte and replaces the file at path with the block.
     // False, with the old file left intact and a log line, when it cannot be written.
     bool save(const std::string& path = kFileName);
+
+    // Notes a change that must reach the file; flushIfChanged writes it.
+    void markChanged() { changed_ = true; }
+    bool hasUnsavedChanges() const { return changed_; }
+    // Saves when a change was noted since the last save (any save clears the note). True when
+    // nothing was pending or the write succeeded; a failed write keeps the note for a retry.
+    bool flushIfChanged(const std::string& path = kFileName);
+    // How many times the file has been written by this object (diagnostics and tests).
+    uint32_t saveCount() const { return saveCount_; }
 
     // Applies the default settings. The window-mode byte, skip-unread, keep-auto, keep-skip,
     // file-cache size and VSYNC keep their values, as do $SYS[8] and up. Clearing the unlock
@@ -149,6 +160,8 @@ private:
     mutable std::array<uint8_t, kSize> bytes_{};
     std::array<int32_t, kSysVarCount> sysVars_{};
     bool windowMode_ = false;
+    bool changed_ = false;
+    uint32_t saveCount_ = 0;
 };
 
 } // namespace kagami

@@ -3,6 +3,7 @@
 #include "core/game_mode.h"
 #include "scene/background_layer.h"
 #include "script/command_context.h"
+#include "script/script_number.h"
 #include "script/script_reader.h"
 
 #include <cstdlib>
@@ -51,7 +52,7 @@ ScriptFlow cmdBgLoad(CommandContext& context, const std::string&) {
 
 ScriptFlow cmdBgChange(CommandContext& context, const std::string&) {
     const std::string argument = context.NextToken();
-    return waitIf(context, context.background().commandChange(std::atoi(argument.c_str())));
+    return waitIf(context, context.background().commandChange(parseSaturated(argument)));
 }
 
 ScriptFlow cmdBgScroll(CommandContext& context, const std::string& token) {
@@ -64,7 +65,7 @@ ScriptFlow cmdBgScroll(CommandContext& context, const std::string& token) {
         context.LogCommandError(token, argument, kBadArguments);
     } else {
         direction = argument.substr(0, comma);
-        duration = std::atoi(argument.c_str() + comma + 1);
+        duration = parseSaturated(std::string_view(argument).substr(comma + 1));
     }
     return waitIf(context, context.background().commandScroll(direction, duration));
 }
@@ -75,7 +76,7 @@ ScriptFlow cmdBgSync(CommandContext& context, const std::string&) {
 
 ScriptFlow cmdBgWipe3(CommandContext& context, const std::string&) {
     const std::string argument = context.NextToken();
-    return waitIf(context, context.background().commandWipe3(std::atoi(argument.c_str())));
+    return waitIf(context, context.background().commandWipe3(parseSaturated(argument)));
 }
 
 ScriptFlow cmdBgRaster(CommandContext& context, const std::string& token) {

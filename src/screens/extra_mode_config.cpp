@@ -5,10 +5,8 @@
 #include "resource/pkd_archive.h"
 #include "save/unlock_data.h"
 #include "script/config_tokens.h"
+#include "script/script_number.h"
 #include "script/script_reader.h"
-
-#include <climits>
-#include <cstdlib>
 
 namespace kagami {
 namespace {
@@ -43,18 +41,6 @@ bool readRecords(const PkdArchive& archive, const char* path, std::vector<Record
         records.push_back(splitFields(token));
     }
     return true;
-}
-
-// atoi without its undefined overflow: out-of-range text saturates.
-int readInt(const std::string& text) {
-    const long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
 }
 
 // The lower-case twin of PkdArchive::upperName: Latin letters only, and the trail byte of a
@@ -119,8 +105,8 @@ void ExtraModeConfig::loadMemoriesMode(const PkdArchive& systemArchive) {
         return;
     }
     for (const Record& fields : records) {
-        memoriesThumbnailCount_ = readInt(fields[0]);
-        memoriesPerPage_ = fields.size() > 1 ? readInt(fields[1]) : 0;
+        memoriesThumbnailCount_ = parseSaturated(fields[0]);
+        memoriesPerPage_ = fields.size() > 1 ? parseSaturated(fields[1]) : 0;
     }
     logLine(formatText(sjis("思いでモード 全サムネイル枚数 %d枚/1ページの表示サムネイル数 %d枚"),
                        memoriesThumbnailCount_, memoriesPerPage_));

@@ -2,6 +2,7 @@
 
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
+#include "script/script_number.h"
 
 #include <deque>
 #include <iterator>
@@ -11,7 +12,7 @@ namespace kagami {
 bool ExpressionEvaluator::OperandValue(const std::string& token, int32_t& value) const {
     value = 0;
     if (token.find('$') == std::string::npos) {
-        if (!VariableBanks::parseDigits(token, value)) {
+        if (!parseDigitsSaturated(token, value)) {
             value = 0;
             logLine(sjis("数字以外の文字は使用できません。"), source_, line_);
             return false;

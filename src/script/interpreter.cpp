@@ -9,6 +9,11 @@
 namespace kagami {
 namespace {
 
+// A script that loops without any statement that waits (a backward @jump over continuing
+// statements) would otherwise never give the frame back: the window would freeze and a timed
+// run would never end. No real scene comes near this many statements in one frame.
+constexpr int kMaxStatementsPerFrame = 100000;
+
 void endOfScript(CommandContext& context) {
     const ReplayOrigin origin = context.state().replayOrigin;
     if (origin == ReplayOrigin::None) {
@@ -30,7 +35,13 @@ void RunScript(CommandContext& context) {
         return;
     }
     VariableStatements& statements = context.variableStatements();
-    for (;;) {
+    for (int executed = 0;; ++executed) {
+        if (executed == kMaxStatementsPerFrame) {
+            context.LogScript(formatText(sjis("1フレームに%d個を超える命令を実行しました。"
+                                              "待ちのないループと見なしてフレームを終えます。"),
+                                         kMaxStatementsPerFrame));
+            return;
+        }
         std::string token = context.NextToken();
         if (token == "EOF") {
             endOfScript(context);

@@ -19,6 +19,9 @@ public:
     // The clocks of the scene for this frame.
     virtual SceneTiming sceneTiming() const = 0;
     virtual ChoiceScreen& choiceScreen() = 0;
+    // Whether the script's current line lies below the read mark of its file (the text has been
+    // passed before).
+    virtual bool currentLineRead() const = 0;
     // The decide/cancel test on this frame's input (TriggerKind); area may be null.
     virtual bool Triggered(int kind, const ScreenRect* area) = 0;
 };

@@ -1,19 +1,26 @@
 #include "script/scenario_mode.h"
 
+#include "audio/sound_channels.h"
 #include "core/game_mode.h"
 #include "core/input_devices.h"
 #include "core/triggered.h"
 #include "platform/key_codes.h"
 #include "render/ctextbox.h"
+#include "save/system_data.h"
 #include "scene/animation_state.h"
 #include "scene/background_layer.h"
 #include "scene/character_layers.h"
 #include "scene/quake.h"
 #include "scene/raster_wave.h"
-#include "screens/choice_screen.h"
 #include "scene/screen_effect.h"
+#include "screens/choice_screen.h"
 #include "script/interpreter.h"
+#include "script/message_text.h"
 #include "script/scenario_context.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace kagami {
 namespace {
@@ -47,6 +54,14 @@ constexpr ScenarioMode::DrawRow kDrawTable[] = {
     {W::kEndingBreak, W::kEndingBreak, kEndingBreak},
 };
 
+// The menu button beside the message window.
+constexpr ScreenRect kMenuButton{752, 412, 784, 444};
+// The auto delay of each auto-speed setting.
+constexpr int32_t kAutoDelayMs[8] = {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000};
+// Breaking off the ending: the black's value grows by 4 a millisecond; past this the game
+// returns to the title.
+constexpr int32_t kEndingFadeEnd = 300;
+
 bool skipKeyHeld(InputDevices& input) {
     return input.KeyHeld(key::kLeftCtrl) || input.KeyHeld(key::kRightCtrl);
 }
@@ -68,71 +83,316 @@ std::span<const ScenarioMode::Layer> ScenarioMode::layersFor(int32_t scriptWait)
 
 void ScenarioMode::ScenarioFrame() {
     ScenarioState& state = context_.state();
-    // The sprite animation's sequence moves on before the script can change it.
-    context_.animation().update(context_.frame().frameDelta);
-    if (state.ScriptWait == W::kRun && !state.waitTimer.on && !state.sceneBusy &&
-        !context_.background().holdsScript()) {
-        RunScript(context_);
-        return;
+    CTEXTBOX& box = context_.textBox();
+    input_ = {};
+    handOverVoices();
+
+    // 1. A window closed by the script cannot stay hidden by the player as well.
+    if (box.flow.windowClosed && box.flow.playerHidden) {
+        box.flow.playerHidden = false;
     }
-    if (state.ScriptWait == W::kTyping) {
-        typeText();
-        return;
-    }
-    if (state.ScriptWait == W::kStopMarker || state.ScriptWait == W::kPageEnd) {
-        // A click wait ends on the advance input or while the skip key is held.
-        if (context_.Triggered(TriggerKind::kDecide, nullptr) || skipKeyHeld(context_.input()) ||
-            state.skipMode || state.autoMode) {
-            leavePageWait();
+    // 2. The ending sequence can be broken off with the cancel input.
+    if (state.endingFlag) {
+        if (state.ScriptWait == W::kEndingBreak) {
+            return;
         }
+        if (cancelInput()) {
+            state.ScriptWait = W::kEndingBreak;
+            endingFade_ = 0;
+            return;
+        }
+    }
+    // 4. The sprite animation's sequence moves on before the script can change it.
+    context_.animation().update(context_.frame().frameDelta);
+    // 5. Nothing moves under an open dialog.
+    if (context_.frame().confirmOpen) {
+        return;
+    }
+    // 6. Over the menu button beside the window the text takes no input.
+    if (pointerOnMenuButton()) {
+        return;
+    }
+    handleModeKeys();
+    // 7. Skip mode shows each page at once until the player decides or cancels.
+    if (state.skipMode) {
+        if (state.ScriptWait == W::kTyping) {
+            showPageAtOnce();
+        }
+        const bool keptAtChoice =
+            state.ScriptWait == W::kChoice && context_.settings().keepSkipOnChoice();
+        if (!keptAtChoice && (advanceInput() || cancelInput())) {
+            state.skipMode = false;
+        }
+    }
+    // 8. The skip key passes every page while it is held.
+    skipKey_ = skipKeyHeld(context_.input());
+    if (skipKey_) {
+        if (!state.waitTimer.on && state.ScriptWait == W::kTyping) {
+            showPageAtOnce();
+        }
+        state.skipMode = false;
+    }
+    // 9. By wait state.
+    switch (state.ScriptWait) {
+    case W::kRun:
+        if (!state.waitTimer.on && !state.sceneBusy && !context_.background().holdsScript()) {
+            RunScript(context_);
+        }
+        break;
+    case W::kTyping:
+        typeText();
+        break;
+    case W::kStopMarker:
+    case W::kPageEnd:
+        waitAtPageEnd();
+        break;
+    case W::kTextReset:
+        box.setTextColor(0xFFF);
+        box.advance(CTEXTBOX::kResetPage);
+        box.setNameVisible(true);
+        box.setCursorVisible(false);
+        state.ScriptWait = W::kResting;
+        break;
+    default:
+        break;
     }
 }
 
-// The message window's part of the scenario: typing a page, leaving the wait at its end, and
-// the window animations that hold the script.
+void ScenarioMode::handOverVoices() {
+    // A text statement names its page's voices; the sound side queues them (fading out what
+    // still sounds) and plays the first when the page is shown.
+    VoiceList& voices = context_.messageText().voices;
+    if (!voices.stopRequested && !voices.pending) {
+        return;
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < voices.count; ++i) {
+        names.emplace_back(voices.names[i]);
+    }
+    context_.sound().queueVoices(names);
+    voices.stopRequested = false;
+    voices.pending = false;
+}
+
+bool ScenarioMode::advanceInput() {
+    if (!input_.advanceAsked) {
+        input_.advanceAsked = true;
+        input_.advance = context_.Triggered(TriggerKind::kDecide, nullptr);
+    }
+    return input_.advance;
+}
+
+bool ScenarioMode::cancelInput() {
+    if (!input_.cancelAsked) {
+        input_.cancelAsked = true;
+        input_.cancel = context_.Triggered(TriggerKind::kCancel, nullptr);
+    }
+    return input_.cancel;
+}
+
+bool ScenarioMode::pointerOnMenuButton() const {
+    const int32_t wait = context_.state().ScriptWait;
+    if (context_.textBox().flow.windowClosed || context_.textBox().flow.playerHidden ||
+        wait < W::kTyping || wait > W::kPageEnd) {
+        return false;
+    }
+    const FrameInput& frame = context_.frame();
+    return frame.cursorInside && kMenuButton.left < frame.cursorX &&
+           frame.cursorX < kMenuButton.right && kMenuButton.top < frame.cursorY &&
+           frame.cursorY < kMenuButton.bottom;
+}
+
+void ScenarioMode::handleModeKeys() {
+    ScenarioState& state = context_.state();
+    const int32_t wait = state.ScriptWait;
+    if (wait > W::kScene) {
+        return; // choices, hidden windows and the window's own animations keep their keys
+    }
+    InputDevices& input = context_.input();
+    if (input.KeyPressed(key::k3)) {
+        state.skipMode = !state.skipMode;
+        state.autoMode = false;
+    }
+    if (input.KeyPressed(key::k4)) {
+        state.autoMode = !state.autoMode;
+        autoTimer_ = 0;
+    }
+}
+
+void ScenarioMode::showPageAtOnce() {
+    CTEXTBOX& box = context_.textBox();
+    box.flow.textState = box.advance(CTEXTBOX::kShowAll);
+    settleTyping();
+}
+
+void ScenarioMode::settleTyping() {
+    CTEXTBOX& box = context_.textBox();
+    ScenarioState& state = context_.state();
+    if (box.flow.textState == CTEXTBOX::kPageComplete) {
+        box.setCursorVisible(!box.flow.noWait);
+        state.ScriptWait = W::kPageEnd;
+        autoTimer_ = 0;
+    } else if (box.flow.textState == CTEXTBOX::kStopped) {
+        box.setCursorVisible(true);
+        state.ScriptWait = W::kStopMarker;
+        autoTimer_ = 0;
+    }
+}
+
+bool ScenarioMode::handleHideShow(int32_t resumeState) {
+    CTEXTBOX& box = context_.textBox();
+    ScenarioState& state = context_.state();
+    InputDevices& input = context_.input();
+    // Ask every key so that a press of one does not linger for the next frame.
+    const bool tab = input.KeyPressed(key::kTab);
+    const bool leftShift = input.KeyPressed(key::kLeftShift);
+    const bool rightShift = input.KeyPressed(key::kRightShift);
+    if (cancelInput() || tab || leftShift || rightShift) {
+        if (!box.flow.playerHidden) {
+            savedNameVisible_ = box.nameVisible();
+            box.flow.playerHidden = true;
+            box.flow.fadeValue = 255.0f;
+            box.flow.resumeState = resumeState;
+            state.ScriptWait = W::kPlayerHide;
+        } else {
+            showWindowAgain(resumeState);
+        }
+        state.skipMode = false;
+        return true;
+    }
+    if (box.flow.playerHidden) {
+        // A click shows the window again and advances nothing.
+        if (advanceInput()) {
+            context_.clearPendingClicks();
+            showWindowAgain(resumeState);
+        }
+        return true;
+    }
+    return false;
+}
+
+void ScenarioMode::showWindowAgain(int32_t resumeState) {
+    CTEXTBOX& box = context_.textBox();
+    box.flow.resumeState = resumeState;
+    box.flow.fadeValue = 0.0f;
+    box.flow.playerHidden = false;
+    box.setNameVisible(savedNameVisible_);
+    context_.state().ScriptWait = W::kPlayerShow;
+}
 
 void ScenarioMode::typeText() {
     CTEXTBOX& box = context_.textBox();
     ScenarioState& state = context_.state();
+    SoundChannels& sound = context_.sound();
+    if (sound.voicePending()) {
+        sound.playPendingVoice();
+    }
     if (box.flow.windowClosed) {
         return;
     }
+    if (handleHideShow(W::kTyping)) {
+        return;
+    }
     CTEXTBOX::Flow& flow = box.flow;
-    if (context_.Triggered(TriggerKind::kDecide, nullptr)) {
-        // The advance input finishes the page at once.
-        state.skipMode = false;
+    if (flow.charDelayMs <= 0) {
         flow.textState = box.advance(CTEXTBOX::kShowAll);
-    } else if (flow.charDelayMs <= 0) {
-        flow.textState = box.advance(CTEXTBOX::kShowAll);
-    } else {
+    } else if (flow.countdown < 0) {
         // At most one character a frame, one whenever the delay has run out.
+        flow.textState = box.advance(CTEXTBOX::kShowOne);
+        flow.countdown = flow.charDelayMs;
+    } else {
         flow.countdown -= context_.frame().frameDelta;
         flow.textState = CTEXTBOX::kMore;
-        if (flow.countdown < 0) {
-            flow.textState = box.advance(CTEXTBOX::kShowOne);
-            flow.countdown = flow.charDelayMs;
-        }
     }
-    if (flow.textState == CTEXTBOX::kPageComplete) {
-        box.setCursorVisible(!flow.noWait);
-        state.ScriptWait = W::kPageEnd;
-    } else if (flow.textState == CTEXTBOX::kStopped) {
+    settleTyping();
+    if (state.ScriptWait == W::kTyping && advanceInput()) {
+        // The advance input finishes the page at once.
+        state.skipMode = false;
+        showPageAtOnce();
         box.setCursorVisible(true);
-        state.ScriptWait = W::kStopMarker;
     }
 }
 
-void ScenarioMode::leavePageWait() {
-    CTEXTBOX& box = context_.textBox();
+void ScenarioMode::waitAtPageEnd() {
     ScenarioState& state = context_.state();
-    box.setCursorVisible(false);
-    if (state.ScriptWait == W::kStopMarker && box.flow.textState == CTEXTBOX::kStopped) {
-        // More text follows the stop marker: typing resumes.
-        state.ScriptWait = W::kTyping;
-        box.flow.textState = CTEXTBOX::kMore;
+    if (!context_.textBox().flow.windowClosed && handleHideShow(state.ScriptWait)) {
         return;
     }
-    state.ScriptWait = W::kRun;
+    if (advanceInput() || skipKey_) {
+        state.skipMode = false;
+        advancePage(/*byAuto=*/false);
+        return;
+    }
+    if (state.autoMode) {
+        autoTimer_ += context_.frame().frameDelta;
+        const int32_t speed = std::clamp(context_.settings().autoSpeed(), 0, 7);
+        if (autoTimer_ > kAutoDelayMs[speed]) {
+            advancePage(/*byAuto=*/true);
+        }
+    }
+}
+
+void ScenarioMode::advancePage(bool byAuto) {
+    CTEXTBOX& box = context_.textBox();
+    ScenarioState& state = context_.state();
+    const bool textComplete = box.flow.textState == CTEXTBOX::kPageComplete;
+    const bool wantVoice = byAuto || !skipKey_;
+    if (state.ScriptWait == W::kStopMarker) {
+        box.setCursorVisible(false);
+        if (textComplete) {
+            state.ScriptWait = W::kRun;
+        } else {
+            // Typing resumes after the stop marker, with the voice of what follows.
+            state.ScriptWait = W::kTyping;
+            box.flow.textState = CTEXTBOX::kMore;
+            if (wantVoice) {
+                context_.sound().requestVoice();
+            }
+        }
+    } else if (textComplete) {
+        box.setCursorVisible(false);
+        state.ScriptWait = W::kRun;
+        if (wantVoice && !byAuto) {
+            context_.sound().requestVoice();
+        }
+    }
+}
+
+void ScenarioMode::checkSkipAndAuto() {
+    // The skip-read and auto checks at the end of a page, after the frame's input.
+    CTEXTBOX& box = context_.textBox();
+    ScenarioState& state = context_.state();
+    const int32_t wait = state.ScriptWait;
+    if ((wait != W::kStopMarker && wait != W::kPageEnd) || box.flow.playerHidden ||
+        pointerOnMenuButton()) {
+        return;
+    }
+    if (wait == W::kPageEnd && box.flow.noWait) {
+        state.ScriptWait = W::kRun;
+        return;
+    }
+    const bool passRead =
+        state.skipMode && (context_.currentLineRead() || context_.settings().skipUnread());
+    if (passRead || (state.autoMode && autoTimer_ < 0)) {
+        box.setCursorVisible(false);
+        if (wait == W::kStopMarker && box.flow.textState == CTEXTBOX::kStopped) {
+            state.ScriptWait = W::kTyping;
+            box.flow.textState = CTEXTBOX::kMore;
+        } else {
+            state.ScriptWait = W::kRun;
+        }
+    }
+}
+
+void ScenarioMode::updateEndingBreak() {
+    // The black closes over the ending; past full black the game returns to the title.
+    endingFade_ += 4 * context_.frame().frameDelta;
+    context_.effects().drawBlack(0, 0, 800, 600, std::min(endingFade_, 255));
+    if (endingFade_ > kEndingFadeEnd) {
+        context_.state().endingFlag = false;
+        context_.state().ScriptWait = W::kRun;
+        context_.returnToTitle();
+    }
 }
 
 void ScenarioMode::updateTextWindow() {
@@ -145,10 +405,15 @@ void ScenarioMode::updateTextWindow() {
         box.setNameVisible(false);
     };
     switch (state.ScriptWait) {
-    case W::kPageEnd:
-        // A page closed with "},nowait" does not wait for the player.
-        if (box.flow.noWait && !box.flow.playerHidden) {
-            state.ScriptWait = W::kRun;
+    case W::kPlayerHide:
+        if (box.stepFade(frameMs, /*fadeIn=*/false, /*perMs=*/2)) {
+            box.setNameVisible(false);
+            state.ScriptWait = box.flow.resumeState;
+        }
+        break;
+    case W::kPlayerShow:
+        if (box.stepFade(frameMs, /*fadeIn=*/true, /*perMs=*/2)) {
+            state.ScriptWait = box.flow.resumeState;
         }
         break;
     case W::kWindowClose:
@@ -213,6 +478,7 @@ void ScenarioMode::ScenarioDraw() {
     state.effectKind = context_.effects().kind();
     updateWaitTimer();
     updateTextWindow();
+    checkSkipAndAuto();
     if (state.ScriptWait == W::kScene && !state.sceneBusy) {
         state.ScriptWait = W::kRun;
     }
@@ -246,9 +512,11 @@ void ScenarioMode::drawLayer(Layer layer) {
     case Layer::Controls:
         context_.textBox().draw(context_.frame().frameDelta);
         break;
+    case Layer::BlackFade:
+        updateEndingBreak();
+        break;
     case Layer::Movie:
     case Layer::Clickable:
-    case Layer::BlackFade:
         // Drawn by their subsystems as they arrive.
         break;
     }

@@ -49,18 +49,48 @@ public:
     void ScenarioDraw();
 
 private:
+    // The advance and cancel inputs of this frame, asked once (asking takes a key press).
+    struct Inputs {
+        bool advanceAsked = false;
+        bool advance = false;
+        bool cancelAsked = false;
+        bool cancel = false;
+    };
+
     void drawLayer(Layer layer);
-    // The message window: types the page (wait state 1), ends the wait at a stop marker or at
-    // the page end, and runs the window animations and fades that hold the script.
+    bool advanceInput();
+    bool cancelInput();
+    bool pointerOnMenuButton() const;
+    // Keys 3 (skip mode) and 4 (auto mode) of the button bar.
+    void handleModeKeys();
+    void handOverVoices();
+    // The message window: typing a page (wait state 1), waiting at a stop marker or the page
+    // end (2, 3), the player hiding and showing it, and the window animations and fades.
     void typeText();
-    void leavePageWait();
+    void showPageAtOnce();
+    void settleTyping();
+    // Hide/show by the player; true when the frame's text handling ends here.
+    bool handleHideShow(int32_t resumeState);
+    void showWindowAgain(int32_t resumeState);
+    void waitAtPageEnd();
+    void advancePage(bool byAuto);
+    void checkSkipAndAuto();
     void updateTextWindow();
     void updateWaitTimer();
+    void updateEndingBreak();
 
     ScenarioContext& context_;
     // The quake's offsets for this frame's background and characters.
     float quakeX_ = 0;
     float quakeY_ = 0;
+    Inputs input_;
+    bool skipKey_ = false;
+    // Milliseconds waited at the end of a page in auto mode.
+    int32_t autoTimer_ = 0;
+    // Whether the name plate showed when the player hid the window.
+    bool savedNameVisible_ = false;
+    // The black over a broken-off ending.
+    int32_t endingFade_ = 0;
 };
 
 } // namespace kagami

@@ -43,6 +43,13 @@ constexpr int32_t kPageIn = 6;
 constexpr int32_t kPageOut = 7;
 } // namespace EffectKind
 
+// One open block of the if statement: whether the "if(" was true (its block runs) or false (its
+// else block runs), and the line of the "if(", which the block's messages carry.
+struct IfBlock {
+    bool taken = false;
+    int line = 0;
+};
+
 // Where a replayed scene returns when its script ends.
 enum class ReplayOrigin { None, CgGallery, Memories };
 
@@ -68,8 +75,8 @@ struct ScenarioState {
     bool skipMode = false;
     bool autoMode = false;
     bool clickableActive = false;
-    // True for an entered if block, false for an entered else block.
-    std::vector<bool> ifStack;
+    // One entry per open if block: taken for an entered if block, not taken for an else block.
+    std::vector<IfBlock> ifStack;
     char saveComment[64] = {};
     ReplayOrigin replayOrigin = ReplayOrigin::None;
     // The choices being offered (or last offered).

@@ -1,6 +1,7 @@
 #include "script/script_reader.h"
 
 #include "resource/pkd_archive.h"
+#include "script/script_number.h"
 
 #include <cassert>
 #include <climits>
@@ -11,35 +12,6 @@ namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-// Decimal text to int the way atoi reads it: leading white space, an optional sign, then
-// digits up to the first other byte; no digits give 0. Out-of-range values saturate instead of
-// being undefined.
-int parseLineNumber(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<int64_t>(INT_MAX) + 1) {
-            value = static_cast<int64_t>(INT_MAX) + 1;
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    return static_cast<int>(value);
 }
 
 // One pass over the bytes of a file whose text already ends with CR LF. The bytes are never
@@ -212,7 +184,7 @@ std::string ScriptReader::NextToken() {
             return token;
         }
         if (token != kLineEnd) {
-            lineNumber_ = parseLineNumber(token);
+            lineNumber_ = parseSaturated(token);
             --markersWaiting;
         }
     }

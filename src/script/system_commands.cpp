@@ -3,6 +3,7 @@
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "script/command_context.h"
+#include "script/script_number.h"
 #include "script/script_reader.h"
 
 #include <cstdlib>
@@ -45,7 +46,7 @@ ScriptFlow cmdWait(CommandContext& context, const std::string&) {
     const std::string argument = context.NextToken();
     context.state().waitTimer.on = true;
     context.state().waitTimer.elapsed = 0;
-    context.state().waitTimer.duration = std::atoi(argument.c_str());
+    context.state().waitTimer.duration = parseSaturated(argument);
     return ScriptFlow::EndFrame;
 }
 

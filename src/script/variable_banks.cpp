@@ -2,6 +2,7 @@
 
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
+#include "script/script_number.h"
 
 #include <cassert>
 
@@ -29,7 +30,7 @@ VariableBanks::ParseStatus VariableBanks::parseReference(std::string_view token,
         return ParseStatus::Rejected;
     }
     int32_t index = 0;
-    if (!parseDigits(token.substr(open + 1, close - open - 1), index)) {
+    if (!parseDigitsSaturated(token.substr(open + 1, close - open - 1), index)) {
         return ParseStatus::NonDigitIndex;
     }
 
@@ -59,18 +60,6 @@ VariableBanks::ParseStatus VariableBanks::parseReference(std::string_view token,
     }
     out = Reference{bank, index};
     return ParseStatus::Ok;
-}
-
-bool VariableBanks::parseDigits(std::string_view text, int32_t& value) {
-    uint32_t accumulated = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        accumulated = accumulated * 10u + static_cast<uint32_t>(c - '0');
-    }
-    value = static_cast<int32_t>(accumulated);
-    return true;
 }
 
 int32_t& VariableBanks::slot(Reference ref) const {

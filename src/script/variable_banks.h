@@ -41,15 +41,11 @@ public:
 
     // Parses the reference in token. The bank is chosen by the prefix "$FAV" or "$SYS" (any
     // other token is local); the index is the text between the first "[" at offset 1 or later
-    // and the first "]" after it, digits only, empty meaning 0. A rejection is logged with
-    // source and line. out is set only on Ok.
+    // and the first "]" after it, digits only, empty meaning 0; an index too long for 32 bits
+    // counts as above the bank's last entry and never wraps onto another one. A rejection is logged
+    // with source and line. out is set only on Ok.
     static ParseStatus parseReference(std::string_view token, const std::string& source, int line,
                                       Reference& out);
-
-    // The decimal value of text made of digits only; empty text is 0. Digits accumulate in 32
-    // bits with wrap-around, so an over-long number can come out negative. False (value
-    // untouched) when a byte is not a digit.
-    static bool parseDigits(std::string_view text, int32_t& value);
 
     // The variable a successfully parsed reference names.
     int32_t value(Reference ref) const;

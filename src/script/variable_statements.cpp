@@ -4,9 +4,7 @@
 #include "platform/text_encoding.h"
 #include "resource/pkd_archive.h"
 #include "script/expression_evaluator.h"
-
-#include <climits>
-#include <cstdlib>
+#include "script/script_number.h"
 
 namespace kagami {
 namespace {
@@ -15,18 +13,6 @@ namespace {
 // screen reads.
 constexpr int kFirstMemoryFlag = 0;
 constexpr int kLastMemoryFlag = 20;
-
-// atoi without its undefined overflow: out-of-range text saturates.
-int readInt(const std::string& text) {
-    long value = std::strtol(text.c_str(), nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
 
 } // namespace
 
@@ -85,7 +71,7 @@ ScriptFlow VariableStatements::runVariableStatement(const std::string& firstToke
         return ScriptFlow::EndFrame;
     }
     int32_t value = 0;
-    if (!VariableBanks::parseDigits(context_.NextToken(), value)) {
+    if (!parseDigitsSaturated(context_.NextToken(), value)) {
         return ScriptFlow::EndFrame;
     }
     if (valid) {
@@ -126,7 +112,7 @@ ScriptFlow VariableStatements::runIfStatement() {
         return ScriptFlow::EndFrame;
     }
     if (result == 0) {
-        context_.ifStack().push_back(true);
+        context_.ifStack().push_back({/*taken=*/true, ifLine});
         log(sjis("式の結果(true)"), ifLine);
         return ScriptFlow::EndFrame;
     }
@@ -135,7 +121,7 @@ ScriptFlow VariableStatements::runIfStatement() {
     // The skip does not count nested blocks: the first closing token ends it.
     std::string stop = skipTo("}else{", "}");
     if (stop == "}else{") {
-        context_.ifStack().push_back(false);
+        context_.ifStack().push_back({/*taken=*/false, ifLine});
     } else if (stop == "EOF") {
         log(sjis("{に対応する}がありません。"), ifLine);
     }
@@ -143,16 +129,17 @@ ScriptFlow VariableStatements::runIfStatement() {
 }
 
 ScriptFlow VariableStatements::applyElseRule(std::string& token) {
-    std::vector<bool>& stack = context_.ifStack();
+    std::vector<IfBlock>& stack = context_.ifStack();
     if (stack.empty() || token != "}else{") {
         return ScriptFlow::Continue;
     }
     ScriptFlow flow = ScriptFlow::Continue;
-    if (stack.back()) {
+    if (stack.back().taken) {
         // A true block has just ended: its else block is not run.
         token = skipTo("}", "}");
         if (token == "EOF") {
-            log(sjis("{に対応する}がありません。"));
+            // Like every message of the if statement, it carries the line of its "if(".
+            log(sjis("{に対応する}がありません。"), stack.back().line);
             flow = ScriptFlow::EndFrame;
         }
     }
@@ -179,7 +166,7 @@ ScriptFlow VariableStatements::runHashIf() {
 }
 
 ScriptFlow VariableStatements::runOmoideFlagSet() {
-    const int number = readInt(context_.NextToken());
+    const int number = parseSaturated(context_.NextToken());
     if (number < kFirstMemoryFlag || number > kLastMemoryFlag) {
         log(formatText(sjis("@OMOIDE_FLAG_SET に指定できる数値(1-20)ではありません。 -> %d"),
                        number));

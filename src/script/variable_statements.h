@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/scenario_state.h"
 #include "script/variable_banks.h"
 
 #include <string>
@@ -29,9 +30,10 @@ public:
         virtual std::string scriptFileName() const = 0;
         virtual int scriptLineNumber() const = 0;
         virtual VariableBanks& banks() = 0;
-        // The if stack: true for an entered if block, false for an entered else block.
-        virtual std::vector<bool>& ifStack() = 0;
-        // A system variable changed: write the system data file now.
+        // The if stack: one entry per open block, with the line of its "if(".
+        virtual std::vector<IfBlock>& ifStack() = 0;
+        // A system variable changed: the system data file must be written (the owner does it at
+        // the end of the frame).
         virtual void systemDataChanged() = 0;
         // The CG list index of upperName (already upper-cased like archive names), -1 when the
         // list does not hold it.
@@ -53,7 +55,7 @@ public:
     // more read. An index that is out of range, negative or lacks a bracket is logged and the
     // statement is skipped: its tokens are read as for a valid one, nothing changes, and it
     // continues or ends the frame as its form would. Every change is logged; a change to a
-    // system variable is written to the system data file at once.
+    // system variable is reported to the context, which writes the system data file.
     ScriptFlow runVariableStatement(const std::string& firstToken);
 
     // A statement whose first token (already read) starts with "if(": reads the expression up
@@ -68,7 +70,8 @@ public:
     // "}else{" and the if stack is not empty: after a true block the else block is skipped up to
     // its "}" (token becomes "}"), and the top entry is popped. Continue means token goes on
     // through the command dispatch (where "}" and "}else{" are unknown words); EndFrame means
-    // the skip met "EOF" (logged, entry still popped) and the run must return.
+    // the skip met "EOF" (logged with the line of the block's "if(", entry still popped) and
+    // the run must return.
     ScriptFlow applyElseRule(std::string& token);
 
     // "#if" (already read) and its CG name: the block up to "#endif" is skipped unless the CG

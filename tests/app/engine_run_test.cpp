@@ -8,10 +8,14 @@
 #include "platform/text_encoding.h"
 #include "resource/byte_scramble.h"
 #include "resource/image_buffer.h"
+#include "save/system_data.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace kagami {
@@ -170,23 +174,183 @@ TEST(EngineRun, CloseButtonSavesTheReadMarksAndEnds) {
     EXPECT_FALSE(std::filesystem::exists(shot)) << "the game ended at frame 5";
 }
 
-TEST(EngineRun, BadHarnessArgumentsAreRefused) {
+TEST(EngineRun, BadHarnessArgumentsAreRefusedWithTheUsage) {
     GameFixture game("args");
     game.writeMinimalGame();
     const std::string badTimeline = (game.dir() / "bad.txt").string();
-    std::ofstream(badTimeline) << "3 key NoSuchKey\n";
-    const std::vector<std::vector<std::string>> cases = {
-        {"--frames", "many"},
-        {"--screenshot", "60"},
-        {"--input", badTimeline},
+    std::ofstream(badTimeline) << "# fine\n2 key Space\n3 key NoSuchKey\n";
+    struct Case {
+        std::vector<std::string> extra;
+        std::string message;
     };
-    for (const auto& extra : cases) {
+    const Case cases[] = {
+        {{"--audio-ot", "x.wav"}, "unknown option --audio-ot"},
+        {{"--frames", "many"}, "--frames"},
+        {{"--screenshot", "60"}, "--screenshot"},
+        {{"--input", badTimeline}, "bad.txt:3: unknown key name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra[0]);
         auto args = headlessArgs(game, 5);
-        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
         auto run = runProgram(args);
-        EXPECT_NE(run.exitCode, 0) << extra[0];
-        EXPECT_FALSE(run.err.empty()) << extra[0];
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: kagami"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << "nothing may start";
     }
+    // The flag other parts of the harness use is known, and the README's key names parse.
+    const std::string keys = (game.dir() / "keys.txt").string();
+    std::ofstream(keys) << "2 key PageUp\n2 key PageDown\n3 key Left Ctrl\n3 key Keypad 9\n";
+    auto args = headlessArgs(game, 5);
+    args.insert(args.end(), {"--audio-out", (game.dir() / "a.wav").string(), "--input", keys});
+    auto run = runProgram(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+// The failure exits, run with the sanitizers stopping at the first report when the engine was
+// built with them: every path shuts down in the same order.
+TEST(EngineRun, FailureExitsShutDownCleanly) {
+    GameFixture game("exits");
+    game.writeMinimalGame({{"SCP\\main.scp", "@wait 10\r\n"}});
+    std::string asanOptions = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    asanOptions += (asanOptions.empty() ? "" : ":") + std::string("abort_on_error=1");
+    const std::map<std::string, std::string> env = {{"ASAN_OPTIONS", asanOptions}};
+    struct Case {
+        std::vector<std::string> extra;
+        std::map<std::string, std::string> env;
+        int exitCode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--start", "nosuch"}, {}, 1, "cannot start at nosuch"},
+        {{"--start", "main:nolabel"}, {}, 1, "cannot start at main:nolabel"},
+        // A video driver without drawing: the headless surface cannot be made.
+        {{}, {{"SDL_VIDEODRIVER", "dummy"}}, 255, "cannot create the headless drawing surface"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto args = headlessArgs(game, 5);
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        std::map<std::string, std::string> caseEnv = env;
+        caseEnv.insert(c.env.begin(), c.env.end());
+        auto run = runProgram(args, caseEnv);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("runtime error"), std::string::npos) << run.err;
+    }
+}
+
+TEST(EngineRun, AScriptLoopWithoutWaitStillEndsTheRun) {
+    GameFixture game("loop");
+    game.writeMinimalGame({{"SCP\\loop.scp", "top:\r\n$[0]++\r\n@jump *top\r\n"}});
+    auto args = headlessArgs(game, 3);
+    args.insert(args.end(), {"--start", "loop"});
+    auto run = runProgram(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("待ちのないループと見なしてフレームを終えます。"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(game.dir() / "text.dat"));
+}
+
+// How many times a file named name was put in place in dir (each write of the engine's system
+// files ends with a rename over the old file), read from an inotify watch.
+class RenameCounter {
+public:
+    explicit RenameCounter(const std::filesystem::path& dir)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        if (fd_ >= 0) {
+            inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO);
+        }
+    }
+    ~RenameCounter() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    bool ok() const { return fd_ >= 0; }
+    int count(const std::string& name) {
+        alignas(inotify_event) char buffer[64 * 1024];
+        int found = 0;
+        for (ssize_t n; (n = read(fd_, buffer, sizeof(buffer))) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && name == event->name) {
+                    ++found;
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return found;
+    }
+
+private:
+    int fd_;
+};
+
+TEST(EngineRun, SystemDataIsWrittenAtMostOncePerFrame) {
+    // Frame 1: 200 increments and an assignment (which ends the frame); frame 2: 100 more
+    // increments, then a long wait. Start-up writes the defaults once more.
+    std::string script;
+    for (int i = 0; i < 200; ++i) {
+        script += "$SYS[0]++\r\n";
+    }
+    script += "$SYS[1] = 5\r\n";
+    for (int i = 0; i < 100; ++i) {
+        script += "$SYS[2]++\r\n";
+    }
+    script += "@wait 100000\r\n";
+    GameFixture game("sysdata");
+    game.writeMinimalGame({{"SCP\\sys.scp", script}});
+    RenameCounter renames(game.dir());
+    ASSERT_TRUE(renames.ok());
+    auto args = headlessArgs(game, 10);
+    args.insert(args.end(), {"--start", "sys"});
+    auto run = runProgram(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(renames.count("system.dat"), 1 + 2);
+    SystemData onDisk;
+    ASSERT_TRUE(onDisk.load((game.dir() / "system.dat").string()));
+    EXPECT_EQ(onDisk.sysVar(0), 200);
+    EXPECT_EQ(onDisk.sysVar(1), 5);
+    EXPECT_EQ(onDisk.sysVar(2), 100);
+}
+
+TEST(EngineRun, HostileFilesInTheGameDirectory) {
+    GameFixture game("hostile");
+    game.writeMinimalGame();
+    // A write cut short by a kill left its temporary file; ours are removed, others stay.
+    const auto stale = game.dir() / "system.dat.tmp.999999999.0";
+    const auto foreign = game.dir() / "system.dat.tmp.mine";
+    std::ofstream(stale) << "half";
+    std::ofstream(foreign) << "keep";
+    // A damaged system.dat, twice: both copies are kept.
+    std::ofstream(game.dir() / "system.dat") << "first damaged copy";
+    ASSERT_EQ(runProgram(headlessArgs(game, 2)).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(foreign));
+    std::ofstream(game.dir() / "system.dat", std::ios::trunc) << "second";
+    ASSERT_EQ(runProgram(headlessArgs(game, 2)).exitCode, 0);
+    EXPECT_EQ(slurp(game.dir() / "system.dat.bad"), "first damaged copy");
+    EXPECT_EQ(slurp(game.dir() / "system.dat.bad.2"), "second");
+    EXPECT_EQ(std::filesystem::file_size(game.dir() / "system.dat"), 252u);
+
+    // Pointer positions at the ends of the integer range.
+    const std::string timeline = (game.dir() / "far.txt").string();
+    std::ofstream(timeline) << "2 move 2147483647 -2147483648\n3 move -2147483648 2147483647\n"
+                               "4 click left 9223372036854775807 -9223372036854775807\n";
+    auto args = headlessArgs(game, 6);
+    args.insert(args.end(), {"--input", timeline});
+    auto far = runProgram(args);
+    EXPECT_EQ(far.exitCode, 0) << far.err;
+    EXPECT_EQ(far.err.find("runtime error"), std::string::npos) << far.err;
+
+    // A FIFO where an archive belongs is refused at once instead of blocking the start.
+    std::filesystem::remove(game.dir() / "thumb.pkd");
+    ASSERT_EQ(mkfifo((game.dir() / "thumb.pkd").c_str(), 0600), 0);
+    auto fifo = runProgram(headlessArgs(game, 2));
+    EXPECT_EQ(fifo.exitCode, 255);
+    EXPECT_NE(fifo.err.find("thumb.pkd not found. Initialize failed."), std::string::npos);
 }
 
 // A real window under a virtual X server: it opens, draws and quits; a second copy started

@@ -14,10 +14,11 @@ LaunchOptions parse(std::vector<const char*> args, bool expectOk = true) {
 }
 
 TEST(LaunchOptions, HarnessFlagsAreTakenOutOfTheCommandLine) {
-    LaunchOptions o =
-        parse({"--game", "g", "-full", "--headless", "--frames", "120", "--frame-ms", "20",
-               "--input", "in.txt", "--screenshot", "60:/tmp/a.png", "--screenshot", "90:b.png",
-               "--log-stdout", "-window", "--start", "a01:scene2"});
+    LaunchOptions o = parse({"--game",       "g",          "-full",        "--headless",
+                             "--frames",     "120",        "--frame-ms",   "20",
+                             "--input",      "in.txt",     "--screenshot", "60:/tmp/a.png",
+                             "--screenshot", "90:b.png",   "--log-stdout", "-window",
+                             "--start",      "a01:scene2", "--audio-out",  "out.wav"});
     EXPECT_EQ(o.gameDirectory, "g");
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120);
@@ -28,14 +29,25 @@ TEST(LaunchOptions, HarnessFlagsAreTakenOutOfTheCommandLine) {
     EXPECT_EQ(o.screenshots[1], std::make_pair(90u, std::string("b.png")));
     EXPECT_TRUE(o.logStdout);
     EXPECT_EQ(o.startScript, "a01:scene2");
+    EXPECT_EQ(o.audioOut, "out.wav");
     EXPECT_EQ(o.commandLine, "-full -window");
 }
 
 TEST(LaunchOptions, MalformedFlagsAreRefused) {
     const std::vector<std::vector<const char*>> cases = {
-        {"--frames"},           {"--frames", "x"},      {"--frames", "-3"},
-        {"--frame-ms", "0"},    {"--screenshot", "60"}, {"--screenshot", "0:a.png"},
-        {"--screenshot", "5:"}, {"--start", ":label"},  {"--game"},
+        {"--frames"},
+        {"--frames", "x"},
+        {"--frames", "-3"},
+        {"--frame-ms", "0"},
+        {"--screenshot", "60"},
+        {"--screenshot", "0:a.png"},
+        {"--screenshot", "5:"},
+        {"--start", ":label"},
+        {"--game"},
+        {"--audio-ot", "x.wav"},
+        {"--audio-out"},
+        {"--fullscreen"},
+        {"--"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);

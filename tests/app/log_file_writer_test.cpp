@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace kagami {
 namespace {
@@ -33,6 +34,27 @@ TEST(LogFileWriter, FileNameCarriesTheDate) {
     ASSERT_EQ(name.size(), std::string("pre_20YYMMDD.log").size());
     EXPECT_EQ(name.substr(0, 6), "pre_20");
     EXPECT_EQ(name.substr(name.size() - 4), ".log");
+}
+
+TEST(LogFileWriter, PrefixIsAPlainFileNameInTheDirectory) {
+    const auto root = std::filesystem::temp_directory_path() / "kagami-log-prefix";
+    const auto dir = root / "a" / "b";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(dir);
+    EngineLog log;
+    log.log("line");
+    LogFileWriter::write(log, dir.string(), "../../escaped");
+    // The one file written lies in the directory given, not two levels up.
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].parent_path(), dir);
+    EXPECT_EQ(files[0].filename().string().substr(0, 14), ".._.._escaped_");
+    std::filesystem::remove_all(root);
 }
 
 } // namespace

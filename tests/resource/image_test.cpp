@@ -7,6 +7,7 @@
 #include "resource/managed_texture.h"
 #include "resource/pkd_archive.h"
 #include "resource/pkd_writer.h"
+#include "resource/png_decoder.h"
 #include "resource/png_encoder.h"
 #include "support/recording_renderer.h"
 
@@ -230,6 +231,74 @@ TEST(ImageBufferTest, DamagedDataFailsWithoutReadingOutOfBounds) {
     const std::vector<uint8_t> wide =
         patternPng({ImageBuffer::kMaxDimension + 1, 1, PNG_COLOR_TYPE_RGB, 8, false});
     EXPECT_EQ(image.LoadPngData(wide.data(), wide.size()), -1);
+}
+
+// A chunk as it stands in a file: length, type, data, and a CRC that libpng is left to check.
+void appendChunk(std::vector<uint8_t>& png, uint32_t claimedLength, const char* type,
+                 const std::vector<uint8_t>& data) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        png.push_back(static_cast<uint8_t>(claimedLength >> shift));
+    }
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    png.insert(png.end(), 4, 0);
+}
+
+TEST(PngDecoderTest, HostileHeadersCostNoMoreThanAGoodPicture) {
+    // The header of a good 1 x 1 picture, whose chunks the hostile files reuse.
+    const std::vector<uint8_t> good = patternPng({1, 1, PNG_COLOR_TYPE_RGB, 8, false});
+    const std::vector<uint8_t> signatureAndHeader(good.begin(), good.begin() + 8 + 25);
+    PngDecoder reference(good.data(), good.size());
+    ASSERT_EQ(reference.readHeader(PngDecoder::Layout::Bgra32), PngDecoder::Status::Ok);
+    std::vector<uint8_t> pixel(4);
+    ASSERT_EQ(reference.readImage(pixel.data()), PngDecoder::Status::Ok);
+    const size_t goodPeak = reference.peakLibraryBytes();
+
+    // Ancillary chunks that claim 2 GB, in files of about a hundred bytes.
+    for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT", "eXIf", "iCCP"}) {
+        SCOPED_TRACE(type);
+        std::vector<uint8_t> png = signatureAndHeader;
+        appendChunk(png, 0x7FFFFFFF, type, std::vector<uint8_t>(60, 'a'));
+        int allocations = 0;
+        EXPECT_EQ(PngDecoder::decode(png.data(), png.size(), PngDecoder::Layout::Bgra32,
+                                     [&](int, int) {
+                                         ++allocations;
+                                         return pixel.data();
+                                     }),
+                  -1);
+        EXPECT_EQ(allocations, 0);
+        PngDecoder decoder(png.data(), png.size());
+        decoder.readHeader(PngDecoder::Layout::Bgra32);
+        EXPECT_LE(decoder.peakLibraryBytes(), goodPeak + 64 * 1024);
+    }
+
+    // Sides beyond what the engine can show are refused from the header, before the pixels.
+    struct Case {
+        uint32_t width;
+        uint32_t height;
+    };
+    for (const Case& c : {Case{16384, 16384}, Case{4097, 1}, Case{1, 4097}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        std::vector<uint8_t> png(good.begin(), good.begin() + 8);
+        std::vector<uint8_t> header = {0, 0, 0, 0, 0, 0, 0, 0, 8, PNG_COLOR_TYPE_RGB, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            header[static_cast<size_t>(i)] = static_cast<uint8_t>(c.width >> (24 - 8 * i));
+            header[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(c.height >> (24 - 8 * i));
+        }
+        appendChunk(png, 13, "IHDR", header);
+        appendChunk(png, 0, "IEND", {});
+        int allocations = 0;
+        EXPECT_EQ(PngDecoder::decode(png.data(), png.size(), PngDecoder::Layout::Bgra32,
+                                     [&](int, int) {
+                                         ++allocations;
+                                         return nullptr;
+                                     }),
+                  -1);
+        EXPECT_EQ(allocations, 0);
+        PngDecoder decoder(png.data(), png.size());
+        EXPECT_EQ(decoder.readHeader(PngDecoder::Layout::Bgra32), PngDecoder::Status::Invalid);
+        EXPECT_LE(decoder.peakLibraryBytes(), goodPeak + 64 * 1024);
+    }
 }
 
 TEST(ImageBufferTest, LoadsFromArchiveAndLooseFile) {

@@ -177,5 +177,46 @@ TEST(SaveComment, CutsAt62BytesAndTurnsBackslashIntoLineFeed) {
     }
 }
 
+TEST_F(InterpreterTest, WaitDurationsSaturateInsteadOfWrapping) {
+    struct Case {
+        const char* argument;
+        int32_t duration;
+    };
+    const Case cases[] = {
+        {"500", 500},
+        {"0", 0},
+        {"abc", 0},
+        {"4294967296", INT32_MAX},
+        {"4294967796", INT32_MAX},
+        {"99999999999999999999", INT32_MAX},
+        {"-99999999999999999999", INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        game_.scenario.waitTimer = {};
+        load("SCP\\w.scp", {std::string("@wait ") + c.argument});
+        RunScript(game_);
+        EXPECT_TRUE(game_.scenario.waitTimer.on);
+        EXPECT_EQ(game_.scenario.waitTimer.duration, c.duration);
+    }
+}
+
+TEST_F(InterpreterTest, ALoopWithoutWaitEndsItsFrame) {
+    load("SCP\\loop.scp", {"top:", "$[0]++", "@jump *top"});
+    RunScript(game_);
+    // The frame ended: the statements ran, and the next frame goes on from where it stopped.
+    const int32_t afterFirst = game_.local[0];
+    EXPECT_GT(afterFirst, 1000);
+    const auto log = takeLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().rfind("[SCP\\loop.scp : ", 0), 0u) << log.back();
+    EXPECT_NE(log.back().find(sjis("待ちのないループと見なしてフレームを終えます。")),
+              std::string::npos)
+        << log.back();
+    RunScript(game_);
+    EXPECT_GT(game_.local[0], afterFirst);
+    takeLog();
+}
+
 } // namespace
 } // namespace kagami

@@ -41,7 +41,7 @@ public:
     std::string scriptFileName() const override { return kScriptName; }
     int scriptLineNumber() const override { return line_; }
     VariableBanks& banks() override { return banks_; }
-    std::vector<bool>& ifStack() override { return stack; }
+    std::vector<IfBlock>& ifStack() override { return stack; }
     void systemDataChanged() override { ++systemWrites; }
     int cgIndex(const std::string& upperName) const override {
         for (size_t i = 0; i < cgList.size(); ++i) {
@@ -74,8 +74,8 @@ public:
         }
         if (!stack.empty()) {
             std::string s = "stack=";
-            for (bool entry : stack) {
-                s += entry ? 'T' : 'F';
+            for (const IfBlock& entry : stack) {
+                s += entry.taken ? 'T' : 'F';
             }
             add(s);
         }
@@ -91,7 +91,7 @@ public:
     std::array<int32_t, VariableBanks::kLocalCount> local{};
     std::array<int32_t, VariableBanks::kFavourCount> favour{};
     std::array<int32_t, VariableBanks::kSystemCount> system{};
-    std::vector<bool> stack;
+    std::vector<IfBlock> stack;
     int systemWrites = 0;
     int unlockWrites = 0;
     std::vector<int> memoryFlags;
@@ -198,9 +198,17 @@ TEST_F(VariablesTest, ParsesReferences) {
          "好感度変数番号に指定できる最大値(5)を超えた数字が使用されています。"},
         {"$SYS[33]", Status::Rejected, Bank::Local, 0,
          "システム変数番号に指定できる最大値(32)を超えた数字が使用されています。"},
-        // 32-bit wrap-around is the only way to a negative index.
-        {"$[4294967295]", Status::Rejected, Bank::Local, 0,
-         "スクリプト変数番号にマイナスの値は指定できません。"},
+        // Indexes too long for 32 bits are out of range; they never wrap onto another variable
+        // or below 0.
+        {"$[4294967297]", Status::Rejected, Bank::Local, 0,
+         "スクリプト変数番号に指定できる最大値(100)を超えた数字が使用されています。"},
+        {"$[2147483648]", Status::Rejected, Bank::Local, 0,
+         "スクリプト変数番号に指定できる最大値(100)を超えた数字が使用されています。"},
+        {"$FAV[4294967296]", Status::Rejected, Bank::Local, 0,
+         "好感度変数番号に指定できる最大値(5)を超えた数字が使用されています。"},
+        {"$SYS[4294967298]", Status::Rejected, Bank::Local, 0,
+         "システム変数番号に指定できる最大値(32)を超えた数字が使用されています。"},
+        {"$SYS[000000000000000000032]", Status::Ok, Bank::System, 32, nullptr},
         {"$3]", Status::Rejected, Bank::Local, 0, "スクリプト変数に[がありません。"},
         {"[$3]", Status::Rejected, Bank::Local, 0, "スクリプト変数に[がありません。"},
         {"$[3", Status::Rejected, Bank::Local, 0, "スクリプト変数に]がありません。"},
@@ -343,6 +351,17 @@ TEST_F(VariablesTest, RunsVariableStatements) {
          {},
          ""},
         {"a second token other than = is consumed", "$[0] + 1 \n A", {"", "1 A"}, {}, ""},
+        {"an over-long index changes nothing and writes nothing",
+         "$[4294967297]++ \n $SYS[4294967298]++ \n A",
+         {"A"},
+         {{1, "スクリプト変数番号に指定できる最大値(100)を超えた数字が使用されています。"},
+          {2, "システム変数番号に指定できる最大値(32)を超えた数字が使用されています。"}},
+         ""},
+        {"an over-long value saturates",
+         "$[5] = 4294967301 \n A",
+         {"", "A"},
+         {{1, "ローカル変数 : $[5] (0) -> (2147483647)"}},
+         "$[5]=2147483647"},
     });
 }
 
@@ -411,11 +430,21 @@ TEST_F(VariablesTest, RunsIfStatements) {
          {""},
          {{3, "if条件分岐"}, {3, "式の結果(false)"}, {3, "{に対応する}がありません。"}},
          ""},
-        {"end of script while skipping an else block",
+        {"end of script while skipping an else block carries the line of if(",
          "if( 0 ){ \n A \n }else{ \n B",
          {"", "A"},
-         {{1, "if条件分岐"}, {1, "式の結果(true)"}, {4, "{に対応する}がありません。"}},
+         {{1, "if条件分岐"}, {1, "式の結果(true)"}, {1, "{に対応する}がありません。"}},
          ""},
+        {"a literal too long for 32 bits is not 0",
+         "if( 4294967296 == 0 ){ \n A \n } \n B",
+         {"", "B"},
+         {{1, "if条件分岐"}, {1, "式の結果(false)"}},
+         ""},
+        {"a literal past the largest value is still positive",
+         "if( 2147483648 > 0 ){ \n A \n } \n B",
+         {"", "A } B"},
+         {{1, "if条件分岐"}, {1, "式の結果(true)"}},
+         "stack=T"},
     });
 }
 

@@ -84,6 +84,9 @@ public:
         return kagami::Triggered(devices, frameInput, kind, area);
     }
     ChoiceScreen& choiceScreen() override { return choices; }
+    bool currentLineRead() const override {
+        return reader.LineNumber() < readPositions.lineFor(reader.FileName());
+    }
     int32_t textSpeed() const override { return speed; }
     bool loadSpecialGlyphs(const std::string& name) override {
         specialGlyphLoads.push_back(name);
@@ -95,7 +98,7 @@ public:
     std::string scriptFileName() const override { return reader.FileName(); }
     int scriptLineNumber() const override { return reader.LineNumber(); }
     VariableBanks& banks() override { return variableBanks; }
-    std::vector<bool>& ifStack() override { return scenario.ifStack; }
+    std::vector<IfBlock>& ifStack() override { return scenario.ifStack; }
     void systemDataChanged() override { ++systemWrites; }
     int cgIndex(const std::string&) const override { return -1; }
     bool cgSeen(int) const override { return false; }

@@ -282,6 +282,42 @@ TEST_F(KagamiPackTest, BadInputFailsAndChangesNothing) {
     }
 }
 
+TEST_F(KagamiPackTest, ExtractNeverWritesThroughALinkInsideTheDirectory) {
+    PkdWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.add("SCP\\a.scp", {'n', 'e', 'w'}, error));
+    ASSERT_TRUE(writer.add("b.txt", {'n', 'e', 'w'}, error));
+    const std::vector<uint8_t> bytes = writer.build();
+    writeFile(root_ / "game.pkd", std::string(bytes.begin(), bytes.end()));
+    writeFile(root_ / "outside/a.scp", "old");
+    writeFile(root_ / "outside/b.txt", "old");
+
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& out)> plant;
+    };
+    const Case cases[] = {
+        {"a link for a directory on the path",
+         [&](const fs::path& out) {
+             fs::create_directory_symlink(root_ / "outside", out / "SCP");
+         }},
+        {"a link for the file itself",
+         [&](const fs::path& out) { fs::create_symlink(root_ / "outside/b.txt", out / "b.txt"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = root_ / "out";
+        fs::remove_all(out);
+        fs::create_directories(out);
+        c.plant(out);
+        const RunResult extracted = run({"extract", at("game.pkd"), out.string()});
+        EXPECT_EQ(extracted.exitCode, 1);
+        EXPECT_NE(extracted.err.find("refusing to extract"), std::string::npos) << extracted.err;
+        EXPECT_EQ(readFile(root_ / "outside/a.scp"), "old");
+        EXPECT_EQ(readFile(root_ / "outside/b.txt"), "old");
+    }
+}
+
 TEST_F(KagamiPackTest, HelpAndUsage) {
     struct Case {
         std::vector<std::string> args;

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -46,7 +47,8 @@ constexpr const char* kUsage =
   kagami-pack extract X.pkd DIR
       Writes every entry under DIR, names converted to UTF-8 with '/' between directories.
       Names that would leave DIR (absolute, empty, '.' or '..' components) are refused
-      before anything is written.
+      before anything is written. Symbolic links are never followed inside DIR: an entry
+      whose path meets one is refused.
   kagami-pack --help
       Prints this text.
 
@@ -357,6 +359,50 @@ bool extractionPath(const std::string& name, fs::path& out, std::string& error) 
     }
 }
 
+// Opens (making it when missing) the directory name inside dirFd without following a link.
+int openSubdirectory(int dirFd, const std::string& name) {
+    if (::mkdirat(dirFd, name.c_str(), 0777) != 0 && errno != EEXIST) {
+        return -1;
+    }
+    return ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Creates (or truncates) the file at relative below the directory rootFd for writing. No
+// symbolic link is followed on the way: every directory is opened relative to the one before
+// it with O_NOFOLLOW, and so is the file, so a link already inside the extraction directory
+// cannot send the bytes elsewhere. -1 with error set when that is not possible.
+int createBelow(int rootFd, const fs::path& relative, std::string& error) {
+    int dirFd = ::dup(rootFd);
+    const fs::path parent = relative.parent_path();
+    for (const fs::path& part : parent) {
+        const int next = dirFd < 0 ? -1 : openSubdirectory(dirFd, part.string());
+        const int savedErrno = errno;
+        if (dirFd >= 0) {
+            ::close(dirFd);
+        }
+        if (next < 0) {
+            error =
+                (savedErrno == ELOOP || savedErrno == ENOTDIR)
+                    ? "'" + part.string() + "' on its path is a symbolic link or not a directory"
+                    : std::string(std::strerror(savedErrno));
+            return -1;
+        }
+        dirFd = next;
+    }
+    if (dirFd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    const int fd = ::openat(dirFd, relative.filename().c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int savedErrno = errno;
+    ::close(dirFd);
+    if (fd < 0) {
+        error = savedErrno == ELOOP ? "it is a symbolic link" : std::strerror(savedErrno);
+    }
+    return fd;
+}
+
 int extract(const fs::path& archive, const fs::path& dir) {
     std::vector<PkdEntry> entries;
     if (!readCheckedDirectory(archive, entries)) {
@@ -371,7 +417,7 @@ int extract(const fs::path& archive, const fs::path& dir) {
                  "': " + error);
             return kExitFailure;
         }
-        targets.push_back(dir / relative);
+        targets.push_back(relative);
     }
 
     std::vector<uint8_t> bytes;
@@ -386,9 +432,19 @@ int extract(const fs::path& archive, const fs::path& dir) {
         fail("cannot create " + quoted(dir) + ": " + ec.message());
         return kExitFailure;
     }
+    // DIR itself is the user's choice and may be reached through a link; below it, nothing is.
+    const int rootFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0) {
+        fail("cannot open " + quoted(dir) + ": " + std::strerror(errno));
+        return kExitFailure;
+    }
+    struct RootCloser {
+        int fd;
+        ~RootCloser() { ::close(fd); }
+    } rootCloser{rootFd};
     for (size_t i = 0; i < entries.size(); ++i) {
         const PkdEntry& entry = entries[i];
-        const fs::path& target = targets[i];
+        const fs::path target = dir / targets[i];
         // The directory was checked against the file size; a file that shrank since is caught
         // here rather than read past.
         if (static_cast<size_t>(entry.offset) + static_cast<size_t>(entry.size) > bytes.size()) {
@@ -399,19 +455,14 @@ int extract(const fs::path& archive, const fs::path& dir) {
                                   bytes.begin() + entry.offset + entry.size);
         ByteScramble::applyInPlace(data.data(), data.size());
 
-        fs::create_directories(target.parent_path(), ec);
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        if (ec || !out) {
-            fail("cannot create " + quoted(target) + ": " +
-                 (ec ? ec.message() : std::string(std::strerror(errno))));
+        const int fd = createBelow(rootFd, targets[i], error);
+        if (fd < 0) {
+            fail("refusing to extract " + quoted(target) + ": " + error);
             return kExitFailure;
         }
-        out.write(reinterpret_cast<const char*>(data.data()),
-                  static_cast<std::streamsize>(data.size()));
-        out.close();
-        if (!out) {
-            fs::remove(target, ec);
-            fail("cannot write " + quoted(target));
+        const bool written = writeAll(fd, data.data(), data.size());
+        if (::close(fd) != 0 || !written) {
+            fail("cannot write " + quoted(target) + ": " + std::strerror(errno));
             return kExitFailure;
         }
     }
