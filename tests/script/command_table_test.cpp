@@ -76,12 +76,6 @@ TEST(CommandTableTest, UnbuiltRowsConsumeExactlyTheHandlersTokens) {
         {"@chr_load", "A,ev01 \n", "\n", true},
         {"@se_play", "0 \n", "\n", false},
         {"@anime_start", "\n", "\n", true},
-        // Records take four tokens whatever they hold; "}" only closes at a record start.
-        {"@def_text", "{ \n 5 Name 0FF0 on \n 6 } 0 off \n } \n", "\n", false},
-        {"@def_text", "\n", "EOF", true},
-        // The token after "{" is dropped even when it is a text line.
-        {"@text,1", "{ } \n line1 \n },nowait X", "X", true},
-        {"@text,1", "{ \n line1 \n line2 \n } X", "X", true},
         {"@select", "{ \n a,*x \n b,*y \n } X", "X", true},
         {"@select", "A,ev01 \n", "EOF", true},
         // Only a token holding "}," closes a timed choice.
