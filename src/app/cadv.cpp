@@ -68,6 +68,8 @@ void CADV::CreateTextBox() {
     textBox.setStyle(systemData.textStyle());
     textBox.setAlpha(255);
     messageText.names.reset();
+    systemFonts.create(batch.get(), *fonts);
+    line.Create(batch.get());
 }
 
 void CADV::UpdateCursor(bool windowed) {
@@ -160,6 +162,8 @@ void CADV::ReleaseTextures() {
     }
     background.release();
     textBox.release();
+    systemFonts.release();
+    line.Release();
     batch.reset();
 }
 

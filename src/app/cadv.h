@@ -7,9 +7,11 @@
 #include "core/input_devices.h"
 #include "platform/font_rasterizer.h"
 #include "platform/platform.h"
+#include "render/cdirect_line.h"
 #include "render/ctextbox.h"
 #include "render/glyph_cache.h"
 #include "render/quad_batch.h"
+#include "render/system_fonts.h"
 #include "resource/managed_texture.h"
 #include "save/system_data.h"
 #include "save/unlock_data.h"
@@ -118,6 +120,9 @@ public:
     GlyphCache glyphs;
     CTEXTBOX textBox;
     MessageText messageText;
+    // The labels' fonts and the line object of the system screens.
+    SystemFonts systemFonts;
+    CDirectLine line;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;
@@ -142,7 +147,7 @@ private:
 
     // Creates the shared interface textures and fills them from their images.
     void LoadSystemTextures();
-    // Opens the message font and creates the message window.
+    // Opens the message font and creates the message window, the system fonts and the line.
     void CreateTextBox();
     static constexpr int kMessageCellHeight = 24;
     void OpeningMovieLogic();
