@@ -7,6 +7,7 @@
 #include "render/font_choice.h"
 #include "resource/image_buffer.h"
 #include "save/read_text_file.h"
+#include "script/choice_commands.h"
 #include "script/interpreter.h"
 
 #include <algorithm>
@@ -48,8 +49,10 @@ void CADV::Initialize() {
         batch = std::make_unique<QuadBatch>(&platform_->renderer());
         background.create(batch.get(), &platform_->clock(), &archives_->system, &archives_->bg,
                           &rasterWave);
+        choiceScreen.init(batch.get(), &platform_->renderer());
         CreateTextBox();
     }
+    resetChoiceTexts(scenario.choices);
     unlockData.load();
     ready = true;
     ReadTextFile::load(ReadTextFile::kFileName, readPositions);
@@ -161,6 +164,7 @@ void CADV::ReleaseTextures() {
         texture.Release();
     }
     background.release();
+    choiceScreen.release();
     textBox.release();
     systemFonts.release();
     line.Release();

@@ -18,6 +18,7 @@
 #include "scene/background_layer.h"
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
+#include "screens/choice_screen.h"
 #include "screens/extra_mode_config.h"
 #include "script/message_text.h"
 #include "script/read_position_map.h"
@@ -113,6 +114,8 @@ public:
     ManagedTexture systemTextures[3];
     RasterWave rasterWave;
     BackgroundLayer background;
+    // The choice screens of "@select" and "@battle_select".
+    ChoiceScreen choiceScreen;
     // The message window, the message font and its glyph cells, and what the text commands
     // keep (speaker table, history, voices).
     std::unique_ptr<FontRasterizer> fonts;

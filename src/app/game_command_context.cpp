@@ -70,6 +70,10 @@ bool GameCommandContext::Triggered(int kind, const ScreenRect* area) {
     return game_.Triggered(kind, area);
 }
 
+ChoiceScreen& GameCommandContext::choiceScreen() {
+    return game_.choiceScreen;
+}
+
 void GameCommandContext::markCgSeen(const std::string& lowerKey) {
     const int index = game_.extraModes.cgIndexLower(lowerKey);
     if (index >= 0) {

@@ -18,6 +18,7 @@ public:
     ScenarioState& state() override;
     int32_t gameMode() const override;
     VariableStatements& variableStatements() override { return statements_; }
+    const SystemData& settings() const override;
     BackgroundLayer& background() override;
     RasterWave& rasterWave() override;
     CTEXTBOX& textBox() override;
@@ -33,9 +34,9 @@ public:
     // ScenarioContext.
     InputDevices& input() override;
     const FrameInput& frame() const override;
-    const SystemData& settings() const override;
     SceneTiming sceneTiming() const override;
     bool Triggered(int kind, const ScreenRect* area) override;
+    ChoiceScreen& choiceScreen() override;
 
     // VariableStatements::Context.
     std::string NextToken() override { return CommandContext::NextToken(); }

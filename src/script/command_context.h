@@ -12,6 +12,8 @@ class CTEXTBOX;
 struct MessageText;
 class RasterWave;
 class ScriptReader;
+class SystemData;
+class VariableBanks;
 class VariableStatements;
 
 // What a command handler may touch: the script (its next token and its position, for log
@@ -29,6 +31,10 @@ public:
     virtual int32_t gameMode() const = 0;
     // The variable, if and unlock-flag statements.
     virtual VariableStatements& variableStatements() = 0;
+    // The local, affection and system variables.
+    virtual VariableBanks& banks() = 0;
+    // The settings (system.dat).
+    virtual const SystemData& settings() const = 0;
 
     // Subsystems.
     virtual BackgroundLayer& background() = 0;

@@ -1,6 +1,7 @@
 #include "script/command_table.h"
 
 #include "scene/background_commands.h"
+#include "script/choice_commands.h"
 #include "script/command_context.h"
 #include "script/system_commands.h"
 #include "script/text_commands.h"
@@ -35,8 +36,8 @@ constexpr CommandEntry kCommands[] = {
     {"@OMOIDE_FLAG_SET", M::Exact, cmdOmoideFlagSet, {}},
     {"@keywait", M::Exact, cmdKeyWait, {}},
     {"@wait", M::Exact, cmdWait, {}},
-    {"@select", M::Exact, nullptr, {-1, kEnd, B::Select}},
-    {"@battle_select", M::Exact, nullptr, {-1, kEnd, B::BattleSelect}},
+    {"@select", M::Exact, cmdSelect, {}},
+    {"@battle_select", M::Exact, cmdBattleSelect, {}},
     {"@bg_load", M::Exact, cmdBgLoad, {}},
     {"@bg_change", M::Exact, cmdBgChange, {}},
     {"@bg_scroll", M::Exact, cmdBgScroll, {}},
@@ -165,12 +166,6 @@ bool consumeArguments(const ArgumentShape& shape, const std::function<std::strin
             break;
         case ArgumentBlock::Text:
             closes = token == "}" || token == "},nowait";
-            break;
-        case ArgumentBlock::Select:
-            closes = token == "}";
-            break;
-        case ArgumentBlock::BattleSelect:
-            closes = token.find("},") != std::string::npos;
             break;
         case ArgumentBlock::None:
             break;

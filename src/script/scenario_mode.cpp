@@ -6,6 +6,7 @@
 #include "render/ctextbox.h"
 #include "scene/background_layer.h"
 #include "scene/raster_wave.h"
+#include "screens/choice_screen.h"
 #include "script/interpreter.h"
 #include "script/scenario_context.h"
 
@@ -196,14 +197,18 @@ void ScenarioMode::drawLayer(Layer layer) {
     case Layer::Background:
         context_.background().draw(0, 0);
         break;
+    case Layer::Choice:
+        context_.choiceScreen().run(context_, /*timed=*/false);
+        break;
+    case Layer::TimedChoice:
+        context_.choiceScreen().run(context_, /*timed=*/true);
+        break;
     case Layer::Controls:
         context_.textBox().draw(context_.frame().frameDelta);
         break;
     case Layer::QuakeOffsets:
     case Layer::Movie:
     case Layer::Characters:
-    case Layer::Choice:
-    case Layer::TimedChoice:
     case Layer::Clickable:
     case Layer::QuakeBorder:
     case Layer::BlackFade:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/choice_set.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -70,6 +72,8 @@ struct ScenarioState {
     std::vector<bool> ifStack;
     char saveComment[64] = {};
     ReplayOrigin replayOrigin = ReplayOrigin::None;
+    // The choices being offered (or last offered).
+    ChoiceSet choices;
 };
 
 } // namespace kagami

@@ -76,10 +76,6 @@ TEST(CommandTableTest, UnbuiltRowsConsumeExactlyTheHandlersTokens) {
         {"@chr_load", "A,ev01 \n", "\n", true},
         {"@se_play", "0 \n", "\n", false},
         {"@anime_start", "\n", "\n", true},
-        {"@select", "{ \n a,*x \n b,*y \n } X", "X", true},
-        {"@select", "A,ev01 \n", "EOF", true},
-        // Only a token holding "}," closes a timed choice.
-        {"@battle_select", "{ \n a,*x,1 \n } \n },10,*late X", "X", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.rest);
@@ -96,6 +92,9 @@ TEST(CommandTableTest, UnbuiltRowsConsumeExactlyTheHandlersTokens) {
         ScenarioState state;
         const CommandEntry* row = dispatchCommand(state, c.command);
         ASSERT_NE(row, nullptr);
+        if (row->handler) {
+            continue; // built since: its handler reads the arguments
+        }
         EXPECT_EQ(consumeArguments(row->shape, nextToken), c.endsFrame);
         EXPECT_EQ(nextToken(), c.next);
     }

@@ -1,14 +1,10 @@
 // The interpreter loop on a thin command context, frame by frame: which statements run in a frame,
 // where the frame ends, and the log lines a script produces.
-#include "support/recording_renderer.h"
+#include "render/ctextbox.h"
 #include "support/test_command_context.h"
 
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
-#include "render/ctextbox.h"
-#include "render/glyph_cache.h"
-#include "render/quad_batch.h"
-#include "resource/pkd_archive.h"
 #include "script/interpreter.h"
 #include "script/system_commands.h"
 
@@ -29,10 +25,8 @@ protected:
         std::filesystem::create_directories(dir_);
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
-        // The text statements fill a real message window (without images or a font).
-        box_.create(&batch_, archive_, &glyphs_);
-        game_.box = &box_;
         EngineLog::instance().clear();
+        game_.box = &box_;
     }
     void TearDown() override {
         std::filesystem::current_path(previous_);
@@ -52,12 +46,9 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path previous_;
-    test::RecordingRenderer renderer_;
-    QuadBatch batch_{&renderer_};
-    PkdArchive archive_;
-    GlyphCache glyphs_;
-    CTEXTBOX box_;
     test::TestCommandContext game_;
+    // Text statements hand their pages to a message window (never drawn here).
+    CTEXTBOX box_;
 };
 
 TEST_F(InterpreterTest, ContinuingStatementsRunToTheEndInOneFrame) {
@@ -92,7 +83,6 @@ TEST_F(InterpreterTest, FrameEndsWhereTheCommandTableSays) {
         {"assignment ends the frame", {"$[0] = 5", "$[0]++"}, {5, 6}},
         {"wait ends the frame", {"$[0]++", "@wait 0", "$[0]++"}, {1, 2}},
         {"keywait ends with wait 3", {"@keywait", "$[0]++"}, {0}, 3},
-        // A text statement waits for its page to be typed (wait 1).
         {"text statements end the frame", {"@text,1 {", "\"line\"", "}", "$[0]++"}, {0, 1}, 1},
         {"a token containing @text, is text", {"x@text,1 {", "}", "$[0]++"}, {0, 1}, 1},
         {"if ends the frame", {"if( 1 == 1 ){", "$[0]++", "}", "$[0]++"}, {0, 2}},
