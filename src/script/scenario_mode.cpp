@@ -8,6 +8,7 @@
 #include "scene/raster_wave.h"
 #include "screens/choice_screen.h"
 #include "script/interpreter.h"
+#include "script/message_text.h"
 #include "script/scenario_context.h"
 
 namespace kagami {
@@ -63,6 +64,21 @@ std::span<const ScenarioMode::Layer> ScenarioMode::layersFor(int32_t scriptWait)
 
 void ScenarioMode::ScenarioFrame() {
     ScenarioState& state = context_.state();
+    CTEXTBOX::Flow& text = context_.textBox().flow;
+    // A window closed by the script cannot stay hidden by the player as well.
+    if (text.windowClosed && text.playerHidden) {
+        text.playerHidden = false;
+    }
+    if (state.ScriptWait == W::kTextReset) {
+        // Ready the window for the next text, then rest until another procedure moves on.
+        CTEXTBOX& box = context_.textBox();
+        box.setTextColor(0xFFFF);
+        box.advance(CTEXTBOX::kResetPage);
+        box.setNameVisible(true);
+        box.setCursorVisible(false);
+        state.ScriptWait = W::kResting;
+        return;
+    }
     if (state.ScriptWait == W::kRun && !state.waitTimer.on && !state.sceneBusy &&
         !context_.background().holdsScript()) {
         RunScript(context_);
@@ -87,14 +103,13 @@ void ScenarioMode::ScenarioFrame() {
 void ScenarioMode::typeText() {
     CTEXTBOX& box = context_.textBox();
     ScenarioState& state = context_.state();
-    if (box.flow.windowClosed) {
-        return;
-    }
     CTEXTBOX::Flow& flow = box.flow;
     if (context_.Triggered(TriggerKind::kDecide, nullptr)) {
-        // The advance input finishes the page at once.
+        // The advance input finishes the page at once, even in a closed window.
         state.skipMode = false;
         flow.textState = box.advance(CTEXTBOX::kShowAll);
+    } else if (flow.windowClosed) {
+        return;
     } else if (flow.charDelayMs <= 0) {
         flow.textState = box.advance(CTEXTBOX::kShowAll);
     } else {
@@ -119,6 +134,10 @@ void ScenarioMode::leavePageWait() {
     CTEXTBOX& box = context_.textBox();
     ScenarioState& state = context_.state();
     box.setCursorVisible(false);
+    // The voice of what follows is asked for, unless the skip key passes it by.
+    if (!skipKeyHeld(context_.input())) {
+        context_.messageText().voices.requested = true;
+    }
     if (state.ScriptWait == W::kStopMarker && box.flow.textState == CTEXTBOX::kStopped) {
         // More text follows the stop marker: typing resumes.
         state.ScriptWait = W::kTyping;

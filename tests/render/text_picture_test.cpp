@@ -118,7 +118,8 @@ struct RunOutput {
 // screenshots after the given frames.
 RunOutput runScene(const std::vector<std::string>& script, const std::vector<int>& frames,
                    const Settings& settings, const GameFixture::Entries& extraSystem = {},
-                   const GameFixture::Entries& backgrounds = {}) {
+                   const GameFixture::Entries& backgrounds = {},
+                   const std::string& inputTimeline = "") {
     GameFixture game("textpicture");
     GameFixture::Entries system = {{"SCP\\scene.scp", scriptText(script)}};
     system.insert(extraSystem.begin(), extraSystem.end());
@@ -137,6 +138,11 @@ RunOutput runScene(const std::vector<std::string>& script, const std::vector<int
         "--frame-ms",        "16",
         "--frames",          std::to_string(*std::max_element(frames.begin(), frames.end())),
         "--log-stdout"};
+    if (!inputTimeline.empty()) {
+        std::ofstream(game.dir() / "input.txt") << inputTimeline;
+        args.push_back("--input");
+        args.push_back((game.dir() / "input.txt").string());
+    }
     for (int frame : frames) {
         args.push_back("--screenshot");
         args.push_back(std::to_string(frame) + ":" +
@@ -356,6 +362,30 @@ TEST(TextPicture, WindowTransitionsStartAndEnd) {
         EXPECT_EQ(atEnd, c.visibleAtEnd);
         // The script went on after the animation.
         EXPECT_NE(run.log.find("Load fail [marker.scp]"), std::string::npos) << run.log;
+    }
+}
+
+TEST(TextPicture, PagesWaitForTheAdvanceInput) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> script;
+        std::string input;
+        bool wentOn;
+    };
+    const std::vector<std::string> page = {"@text,0", "{", "ああ", "}", "@load marker"};
+    const std::vector<std::string> stop = {"@text,0", "{", "ああ▽いい", "}", "@load marker"};
+    const std::vector<std::string> nowait = {"@text,0", "{", "ああ", "},nowait", "@load marker"};
+    const Case cases[] = {
+        {"a page waits", page, "", false},
+        {"a click at its end lets the script run on", page, "20 key Space\n", true},
+        {"a stop marker takes a click of its own", stop, "20 key Space\n", false},
+        {"two clicks pass the stop marker and the end", stop, "20 key Space\n30 key Space\n", true},
+        {"a nowait page goes on alone", nowait, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto run = runScene(c.script, {40}, Settings{}, {}, {}, c.input);
+        EXPECT_EQ(run.log.find("Load fail [marker.scp]") != std::string::npos, c.wentOn) << run.log;
     }
 }
 
