@@ -55,8 +55,13 @@ public:
     bool Triggered(int kind, const ScreenRect* area);
 
     // Device-bound resources, released before and created after a reset or display switch.
-    void ReleaseDeviceResources() {}
-    void CreateDeviceResources() {}
+    // The line object is made again after each; the textures keep their contents.
+    void ReleaseDeviceResources() { line.Release(); }
+    void CreateDeviceResources() {
+        if (batch) {
+            line.Create(batch.get());
+        }
+    }
 
     // What the quit confirmation does: save the read-text flags and ask the program to end.
     void QuitGame();
