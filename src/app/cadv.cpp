@@ -51,6 +51,10 @@ void CADV::Initialize() {
                           &rasterWave);
         choiceScreen.init(batch.get(), &platform_->renderer());
         CreateTextBox();
+        background.attachRecord(&record);
+        characters.create(batch.get(), &platform_->clock(), &archives_->chr, &rasterWave,
+                          &animation, &record);
+        effects.create(batch.get());
     }
     resetChoiceTexts(scenario.choices);
     unlockData.load();
@@ -168,6 +172,7 @@ void CADV::ReleaseTextures() {
     textBox.release();
     systemFonts.release();
     line.Release();
+    characters.release();
     batch.reset();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/game_command_context.h"
+#include "audio/sound_channels.h"
 #include "core/archives.h"
 #include "core/frame_input.h"
 #include "core/game_mode.h"
@@ -13,11 +14,16 @@
 #include "render/quad_batch.h"
 #include "render/system_fonts.h"
 #include "resource/managed_texture.h"
+#include "save/save_record.h"
 #include "save/system_data.h"
 #include "save/unlock_data.h"
+#include "scene/animation_state.h"
 #include "scene/background_layer.h"
+#include "scene/character_layers.h"
+#include "scene/quake.h"
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
+#include "scene/screen_effect.h"
 #include "screens/choice_screen.h"
 #include "screens/extra_mode_config.h"
 #include "script/message_text.h"
@@ -131,6 +137,14 @@ public:
     // The labels' fonts and the line object of the system screens.
     SystemFonts systemFonts;
     CDirectLine line;
+    AnimationState animation;
+    CharacterLayers characters;
+    ScreenEffect effects;
+    Quake quake;
+    // The live save record: the layers write their image names and raster flags into it.
+    SaveRecord record;
+    // Music, voices, effects and interface sounds, with the sound state a saved game keeps.
+    SoundChannels sound;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;
