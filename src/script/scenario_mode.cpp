@@ -227,6 +227,9 @@ void ScenarioMode::ScenarioDraw() {
         background.loadBackground(background.current(), "SYSTEM\\blank.png",
                                   context_.gameMode() == GameMode::kScenario);
         context_.characters().clearShownChannels();
+        // The message window's page goes with it.
+        context_.textBox().advance(CTEXTBOX::kResetPage);
+        context_.textBox().setNameVisible(false);
     }
     state.effectRunning = context_.effects().active();
     state.effectKind = context_.effects().kind();
