@@ -75,6 +75,8 @@ void CADV::CreateTextBox() {
     textBox.setStyle(systemData.textStyle());
     textBox.setAlpha(255);
     messageText.names.reset();
+    systemFonts.create(batch.get(), *fonts);
+    line.Create(batch.get());
 }
 
 void CADV::UpdateCursor(bool windowed) {
@@ -172,6 +174,8 @@ void CADV::ReleaseTextures() {
     background.release();
     choiceScreen.release();
     textBox.release();
+    systemFonts.release();
+    line.Release();
     characters.release();
     batch.reset();
 }

@@ -9,9 +9,11 @@
 #include "core/input_devices.h"
 #include "platform/font_rasterizer.h"
 #include "platform/platform.h"
+#include "render/cdirect_line.h"
 #include "render/ctextbox.h"
 #include "render/glyph_cache.h"
 #include "render/quad_batch.h"
+#include "render/system_fonts.h"
 #include "resource/managed_texture.h"
 #include "save/save_record.h"
 #include "save/system_data.h"
@@ -22,8 +24,8 @@
 #include "scene/quake.h"
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
-#include "screens/choice_screen.h"
 #include "scene/screen_effect.h"
+#include "screens/choice_screen.h"
 #include "screens/extra_mode_config.h"
 #include "script/message_text.h"
 #include "script/read_position_map.h"
@@ -60,8 +62,13 @@ public:
     bool Triggered(int kind, const ScreenRect* area);
 
     // Device-bound resources, released before and created after a reset or display switch.
-    void ReleaseDeviceResources() {}
-    void CreateDeviceResources() {}
+    // The line object is made again after each; the textures keep their contents.
+    void ReleaseDeviceResources() { line.Release(); }
+    void CreateDeviceResources() {
+        if (batch) {
+            line.Create(batch.get());
+        }
+    }
 
     // What the quit confirmation does: save the read-text flags and ask the program to end.
     void QuitGame();
@@ -131,6 +138,9 @@ public:
     GlyphCache glyphs;
     CTEXTBOX textBox;
     MessageText messageText;
+    // The labels' fonts and the line object of the system screens.
+    SystemFonts systemFonts;
+    CDirectLine line;
     AnimationState animation;
     CharacterLayers characters;
     ScreenEffect effects;
@@ -163,7 +173,7 @@ private:
 
     // Creates the shared interface textures and fills them from their images.
     void LoadSystemTextures();
-    // Opens the message font and creates the message window.
+    // Opens the message font and creates the message window, the system fonts and the line.
     void CreateTextBox();
     static constexpr int kMessageCellHeight = 24;
     void OpeningMovieLogic();

@@ -288,6 +288,11 @@ void ScenarioMode::typeText() {
         sound.playPendingVoice();
     }
     if (box.flow.windowClosed) {
+        // A page in a closed window is finished by the advance input alone.
+        if (advanceInput()) {
+            state.skipMode = false;
+            showPageAtOnce();
+        }
         return;
     }
     if (handleHideShow(W::kTyping)) {
@@ -473,6 +478,9 @@ void ScenarioMode::ScenarioDraw() {
         background.loadBackground(background.current(), "SYSTEM\\blank.png",
                                   context_.gameMode() == GameMode::kScenario);
         context_.characters().clearShownChannels();
+        // The message window's page goes with it.
+        context_.textBox().advance(CTEXTBOX::kResetPage);
+        context_.textBox().setNameVisible(false);
     }
     state.effectRunning = context_.effects().active();
     state.effectKind = context_.effects().kind();
