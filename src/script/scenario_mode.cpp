@@ -107,7 +107,8 @@ void ScenarioMode::ScenarioDraw() {
         state.sceneBusy = false;
     }
     if (effect.emptyScene) {
-        // Behind the black the scene is emptied, so that what comes next starts from nothing.
+        // Behind the black the scene is emptied, so that what comes next starts from nothing;
+        // the message window is to be cleared and hidden here too.
         BackgroundLayer& background = context_.background();
         background.loadBackground(background.current(), "SYSTEM\\blank.png",
                                   context_.gameMode() == GameMode::kScenario);
