@@ -4,8 +4,10 @@
 #include "core/triggered.h"
 #include "platform/key_codes.h"
 #include "platform/text_encoding.h"
+#include "render/font_choice.h"
 #include "resource/image_buffer.h"
 #include "save/read_text_file.h"
+#include "script/choice_commands.h"
 #include "script/interpreter.h"
 
 #include <algorithm>
@@ -47,17 +49,32 @@ void CADV::Initialize() {
         batch = std::make_unique<QuadBatch>(&platform_->renderer());
         background.create(batch.get(), &platform_->clock(), &archives_->system, &archives_->bg,
                           &rasterWave);
+        choiceScreen.init(batch.get(), &platform_->renderer());
+        CreateTextBox();
         background.attachRecord(&record);
         characters.create(batch.get(), &platform_->clock(), &archives_->chr, &rasterWave,
                           &animation, &record);
         effects.create(batch.get());
     }
+    resetChoiceTexts(scenario.choices);
     unlockData.load();
     ready = true;
     ReadTextFile::load(ReadTextFile::kFileName, readPositions);
     if (archives_) {
         extraModes.load(archives_->system);
     }
+}
+
+void CADV::CreateTextBox() {
+    // The message font: the game directory is the current directory.
+    fonts = createFontRasterizer();
+    messageFace = openMessageFace(*fonts, ".", kMessageCellHeight);
+    glyphs.setFace(messageFace.get());
+    textBox.create(batch.get(), archives_->system, &glyphs);
+    textBox.setPosition(0, 444);
+    textBox.setStyle(systemData.textStyle());
+    textBox.setAlpha(255);
+    messageText.names.reset();
 }
 
 void CADV::UpdateCursor(bool windowed) {
@@ -149,6 +166,8 @@ void CADV::ReleaseTextures() {
         texture.Release();
     }
     background.release();
+    choiceScreen.release();
+    textBox.release();
     characters.release();
     batch.reset();
 }

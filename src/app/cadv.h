@@ -5,7 +5,10 @@
 #include "core/frame_input.h"
 #include "core/game_mode.h"
 #include "core/input_devices.h"
+#include "platform/font_rasterizer.h"
 #include "platform/platform.h"
+#include "render/ctextbox.h"
+#include "render/glyph_cache.h"
 #include "render/quad_batch.h"
 #include "resource/managed_texture.h"
 #include "save/save_record.h"
@@ -17,8 +20,10 @@
 #include "scene/quake.h"
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
+#include "screens/choice_screen.h"
 #include "scene/screen_effect.h"
 #include "screens/extra_mode_config.h"
+#include "script/message_text.h"
 #include "script/read_position_map.h"
 #include "script/scenario_mode.h"
 #include "script/scenario_state.h"
@@ -112,6 +117,15 @@ public:
     ManagedTexture systemTextures[3];
     RasterWave rasterWave;
     BackgroundLayer background;
+    // The choice screens of "@select" and "@battle_select".
+    ChoiceScreen choiceScreen;
+    // The message window, the message font and its glyph cells, and what the text commands
+    // keep (speaker table, history, voices).
+    std::unique_ptr<FontRasterizer> fonts;
+    std::unique_ptr<FontFace> messageFace;
+    GlyphCache glyphs;
+    CTEXTBOX textBox;
+    MessageText messageText;
     AnimationState animation;
     CharacterLayers characters;
     ScreenEffect effects;
@@ -142,6 +156,9 @@ private:
 
     // Creates the shared interface textures and fills them from their images.
     void LoadSystemTextures();
+    // Opens the message font and creates the message window.
+    void CreateTextBox();
+    static constexpr int kMessageCellHeight = 24;
     void OpeningMovieLogic();
     void UpdateCursor(bool windowed);
 

@@ -24,6 +24,32 @@ RasterWave& GameCommandContext::rasterWave() {
     return game_.rasterWave;
 }
 
+CTEXTBOX& GameCommandContext::textBox() {
+    return game_.textBox;
+}
+
+MessageText& GameCommandContext::messageText() {
+    return game_.messageText;
+}
+
+int32_t GameCommandContext::textSpeed() const {
+    return game_.systemData.textSpeed();
+}
+
+bool GameCommandContext::loadSpecialGlyphs(const std::string& name) {
+    return game_.archives() && game_.glyphs.loadSpecialGlyphs(name, game_.archives()->system);
+}
+
+void GameCommandContext::clearPendingClicks() {
+    // Reading the button edges takes them.
+    if (game_.input()) {
+        game_.input()->ButtonPressed(0);
+        game_.input()->ButtonPressed(1);
+    }
+    game_.frame.leftClicked = false;
+    game_.frame.rightClicked = false;
+}
+
 CharacterLayers& GameCommandContext::characters() {
     return game_.characters;
 }
@@ -58,6 +84,10 @@ SceneTiming GameCommandContext::sceneTiming() const {
 
 bool GameCommandContext::Triggered(int kind, const ScreenRect* area) {
     return game_.Triggered(kind, area);
+}
+
+ChoiceScreen& GameCommandContext::choiceScreen() {
+    return game_.choiceScreen;
 }
 
 void GameCommandContext::markCgSeen(const std::string& lowerKey) {

@@ -18,8 +18,11 @@ public:
     ScenarioState& state() override;
     int32_t gameMode() const override;
     VariableStatements& variableStatements() override { return statements_; }
+    const SystemData& settings() const override;
     BackgroundLayer& background() override;
     RasterWave& rasterWave() override;
+    CTEXTBOX& textBox() override;
+    MessageText& messageText() override;
     CharacterLayers& characters() override;
     ScreenEffect& effects() override;
     Quake& quake() override;
@@ -28,13 +31,16 @@ public:
     void recordReadPosition() override;
     void returnToTitle() override;
     void leaveReplay(ReplayOrigin origin) override;
+    int32_t textSpeed() const override;
+    bool loadSpecialGlyphs(const std::string& name) override;
+    void clearPendingClicks() override;
 
     // ScenarioContext.
     InputDevices& input() override;
     const FrameInput& frame() const override;
-    const SystemData& settings() const override;
     SceneTiming sceneTiming() const override;
     bool Triggered(int kind, const ScreenRect* area) override;
+    ChoiceScreen& choiceScreen() override;
 
     // VariableStatements::Context.
     std::string NextToken() override { return CommandContext::NextToken(); }

@@ -180,6 +180,8 @@ bool SdlPlatform::init(std::string& error) {
     }
     sdlStarted_ = true;
     if (!headless()) {
+        // Controllers are a convenience: a game without them runs the same.
+        controllers_.open();
         // Message boxes go to the desktop once video runs.
         setMessageBoxHandler(
             [this](const std::string& caption, const std::string& text, MessageIcon icon) {
@@ -343,6 +345,12 @@ void SdlPlatform::handleEvent(const SDL_Event& event, std::vector<PlatformEvent>
     case SDL_MOUSEWHEEL:
         wheel_ += event.wheel.y * 120;
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        controllers_.handleEvent(event);
+        break;
     case SDL_RENDER_TARGETS_RESET:
         // The back buffer's contents are gone; the next frame draws it anew.
         break;
@@ -389,6 +397,7 @@ void SdlPlatform::shutdown() {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
+    controllers_.close();
     if (sdlStarted_) {
         setMessageBoxHandler(nullptr);
         SDL_Quit();
@@ -401,6 +410,7 @@ bool SdlPlatform::readKeyboard(uint8_t state[256]) {
         return false;
     }
     std::copy(std::begin(keys_), std::end(keys_), state);
+    controllers_.mergeInto(state);
     return true;
 }
 

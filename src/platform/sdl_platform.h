@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/game_controllers.h"
 #include "platform/input_timeline.h"
 #include "platform/platform.h"
 #include "platform/sdl_renderer.h"
@@ -73,6 +74,7 @@ private:
 
     RealClock clock_;
     uint8_t keys_[256] = {};
+    GameControllers controllers_;
     uint8_t buttons_[4] = {};
     int cursorX_ = 0;
     int cursorY_ = 0;

@@ -2,10 +2,12 @@
 
 #include "scene/animation_commands.h"
 #include "scene/background_commands.h"
+#include "script/choice_commands.h"
 #include "scene/character_commands.h"
 #include "scene/effect_commands.h"
 #include "script/command_context.h"
 #include "script/system_commands.h"
+#include "script/text_commands.h"
 
 #include <cstring>
 
@@ -24,21 +26,21 @@ constexpr CommandEntry kCommands[] = {
     {"@ending_start", M::Exact, cmdEndingStart, {}},
     {"]", M::ClickableOnly, cmdClickableEnd, {}},
     {"@exit", M::Exact, cmdExit, {}},
-    {"@textwindow_fast", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@textwindow_fx1", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@textwindow_fx2", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@textwindow", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@text_cls", M::Exact, nullptr, {0, kEnd, B::None}},
-    {"@def_text", M::Exact, nullptr, {-1, kCont, B::DefText}},
-    {"@font_load", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@text,", M::Contains, nullptr, {-1, kEnd, B::Text}},
-    {"@charname_window", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@text_clear", M::Exact, nullptr, {0, kEnd, B::None}},
+    {"@textwindow_fast", M::Exact, cmdTextwindowFast, {}},
+    {"@textwindow_fx1", M::Exact, cmdTextwindowFx1, {}},
+    {"@textwindow_fx2", M::Exact, cmdTextwindowFx2, {}},
+    {"@textwindow", M::Exact, cmdTextwindow, {}},
+    {"@text_cls", M::Exact, cmdTextCls, {}},
+    {"@def_text", M::Exact, cmdDefText, {}},
+    {"@font_load", M::Exact, cmdFontLoad, {}},
+    {"@text,", M::Contains, cmdText, {}},
+    {"@charname_window", M::Exact, cmdCharnameWindow, {}},
+    {"@text_clear", M::Exact, cmdTextClear, {}},
     {"@OMOIDE_FLAG_SET", M::Exact, cmdOmoideFlagSet, {}},
     {"@keywait", M::Exact, cmdKeyWait, {}},
     {"@wait", M::Exact, cmdWait, {}},
-    {"@select", M::Exact, nullptr, {-1, kEnd, B::Select}},
-    {"@battle_select", M::Exact, nullptr, {-1, kEnd, B::BattleSelect}},
+    {"@select", M::Exact, cmdSelect, {}},
+    {"@battle_select", M::Exact, cmdBattleSelect, {}},
     {"@bg_load", M::Exact, cmdBgLoad, {}},
     {"@bg_change", M::Exact, cmdBgChange, {}},
     {"@bg_scroll", M::Exact, cmdBgScroll, {}},
@@ -167,12 +169,6 @@ bool consumeArguments(const ArgumentShape& shape, const std::function<std::strin
             break;
         case ArgumentBlock::Text:
             closes = token == "}" || token == "},nowait";
-            break;
-        case ArgumentBlock::Select:
-            closes = token == "}";
-            break;
-        case ArgumentBlock::BattleSelect:
-            closes = token.find("},") != std::string::npos;
             break;
         case ArgumentBlock::None:
             break;

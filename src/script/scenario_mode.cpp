@@ -4,11 +4,13 @@
 #include "core/input_devices.h"
 #include "core/triggered.h"
 #include "platform/key_codes.h"
+#include "render/ctextbox.h"
 #include "scene/animation_state.h"
 #include "scene/background_layer.h"
 #include "scene/character_layers.h"
 #include "scene/quake.h"
 #include "scene/raster_wave.h"
+#include "screens/choice_screen.h"
 #include "scene/screen_effect.h"
 #include "script/interpreter.h"
 #include "script/scenario_context.h"
@@ -73,12 +75,106 @@ void ScenarioMode::ScenarioFrame() {
         RunScript(context_);
         return;
     }
-    if (state.ScriptWait == W::kPageEnd) {
+    if (state.ScriptWait == W::kTyping) {
+        typeText();
+        return;
+    }
+    if (state.ScriptWait == W::kStopMarker || state.ScriptWait == W::kPageEnd) {
         // A click wait ends on the advance input or while the skip key is held.
         if (context_.Triggered(TriggerKind::kDecide, nullptr) || skipKeyHeld(context_.input()) ||
             state.skipMode || state.autoMode) {
+            leavePageWait();
+        }
+    }
+}
+
+// The message window's part of the scenario: typing a page, leaving the wait at its end, and
+// the window animations that hold the script.
+
+void ScenarioMode::typeText() {
+    CTEXTBOX& box = context_.textBox();
+    ScenarioState& state = context_.state();
+    if (box.flow.windowClosed) {
+        return;
+    }
+    CTEXTBOX::Flow& flow = box.flow;
+    if (context_.Triggered(TriggerKind::kDecide, nullptr)) {
+        // The advance input finishes the page at once.
+        state.skipMode = false;
+        flow.textState = box.advance(CTEXTBOX::kShowAll);
+    } else if (flow.charDelayMs <= 0) {
+        flow.textState = box.advance(CTEXTBOX::kShowAll);
+    } else {
+        // At most one character a frame, one whenever the delay has run out.
+        flow.countdown -= context_.frame().frameDelta;
+        flow.textState = CTEXTBOX::kMore;
+        if (flow.countdown < 0) {
+            flow.textState = box.advance(CTEXTBOX::kShowOne);
+            flow.countdown = flow.charDelayMs;
+        }
+    }
+    if (flow.textState == CTEXTBOX::kPageComplete) {
+        box.setCursorVisible(!flow.noWait);
+        state.ScriptWait = W::kPageEnd;
+    } else if (flow.textState == CTEXTBOX::kStopped) {
+        box.setCursorVisible(true);
+        state.ScriptWait = W::kStopMarker;
+    }
+}
+
+void ScenarioMode::leavePageWait() {
+    CTEXTBOX& box = context_.textBox();
+    ScenarioState& state = context_.state();
+    box.setCursorVisible(false);
+    if (state.ScriptWait == W::kStopMarker && box.flow.textState == CTEXTBOX::kStopped) {
+        // More text follows the stop marker: typing resumes.
+        state.ScriptWait = W::kTyping;
+        box.flow.textState = CTEXTBOX::kMore;
+        return;
+    }
+    state.ScriptWait = W::kRun;
+}
+
+void ScenarioMode::updateTextWindow() {
+    CTEXTBOX& box = context_.textBox();
+    ScenarioState& state = context_.state();
+    const int32_t frameMs = context_.frame().frameDelta;
+    auto closeWindow = [&box] {
+        box.flow.windowClosed = true;
+        box.advance(CTEXTBOX::kResetPage);
+        box.setNameVisible(false);
+    };
+    switch (state.ScriptWait) {
+    case W::kPageEnd:
+        // A page closed with "},nowait" does not wait for the player.
+        if (box.flow.noWait && !box.flow.playerHidden) {
             state.ScriptWait = W::kRun;
         }
+        break;
+    case W::kWindowClose:
+        if (!box.transitionActive()) {
+            state.ScriptWait = W::kRun;
+            closeWindow();
+        }
+        break;
+    case W::kWindowOpen:
+        if (!box.transitionActive()) {
+            state.ScriptWait = W::kRun;
+        }
+        break;
+    case W::kWindowFadeOut:
+        if (box.stepFade(frameMs, /*fadeIn=*/false, /*perMs=*/1)) {
+            state.ScriptWait = box.flow.resumeState;
+            closeWindow();
+        }
+        break;
+    case W::kWindowFadeIn:
+        if (box.stepFade(frameMs, /*fadeIn=*/true, /*perMs=*/1)) {
+            state.ScriptWait = box.flow.resumeState;
+        }
+        break;
+    default:
+        break;
     }
 }
 
@@ -117,6 +213,7 @@ void ScenarioMode::ScenarioDraw() {
     state.effectRunning = context_.effects().active();
     state.effectKind = context_.effects().kind();
     updateWaitTimer();
+    updateTextWindow();
     if (state.ScriptWait == W::kScene && !state.sceneBusy) {
         state.ScriptWait = W::kRun;
     }
@@ -141,10 +238,16 @@ void ScenarioMode::drawLayer(Layer layer) {
     case Layer::QuakeBorder:
         context_.effects().drawQuakeBorder(context_.quake());
         break;
-    case Layer::Movie:
     case Layer::Choice:
+        context_.choiceScreen().run(context_, /*timed=*/false);
+        break;
     case Layer::TimedChoice:
+        context_.choiceScreen().run(context_, /*timed=*/true);
+        break;
     case Layer::Controls:
+        context_.textBox().draw(context_.frame().frameDelta);
+        break;
+    case Layer::Movie:
     case Layer::Clickable:
     case Layer::BlackFade:
         // Drawn by their subsystems as they arrive.

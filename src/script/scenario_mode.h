@@ -50,6 +50,11 @@ public:
 
 private:
     void drawLayer(Layer layer);
+    // The message window: types the page (wait state 1), ends the wait at a stop marker or at
+    // the page end, and runs the window animations and fades that hold the script.
+    void typeText();
+    void leavePageWait();
+    void updateTextWindow();
     void updateWaitTimer();
 
     ScenarioContext& context_;

@@ -27,6 +27,14 @@ ScriptFlow cmdOmoideFlagSet(CommandContext& context, const std::string& token);
 ScriptFlow cmdLoad(CommandContext& context, const std::string& token);
 ScriptFlow cmdJump(CommandContext& context, const std::string& token);
 
+// "@load": loads SCP\<name>.scp (".scp" added when the name lacks it) and logs "Load Script
+// [name]", or logs "ERROR: Load fail [name]" and leaves the reader at the end; either way
+// clickable mode ends. Choices that name a script take this path too.
+void loadScenarioScript(CommandContext& context, std::string name);
+// "@jump": moves to the label target ("*name") and logs the outcome; a missing label is logged
+// and the script goes on where it was. Choices that name a label take this path too.
+void jumpToLabel(CommandContext& context, const std::string& target);
+
 // The save comment of "@SET_COMMENT": at most 62 bytes of text, whole Shift-JIS characters
 // only, each "\" a line feed; the rest of the 64 bytes zero.
 void setSaveComment(char (&comment)[64], const std::string& text);

@@ -1,5 +1,6 @@
 // The interpreter loop on a thin command context, frame by frame: which statements run in a frame,
 // where the frame ends, and the log lines a script produces.
+#include "render/ctextbox.h"
 #include "support/test_command_context.h"
 
 #include "core/engine_log.h"
@@ -25,6 +26,7 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         EngineLog::instance().clear();
+        game_.box = &box_;
     }
     void TearDown() override {
         std::filesystem::current_path(previous_);
@@ -45,6 +47,8 @@ protected:
     std::filesystem::path dir_;
     std::filesystem::path previous_;
     test::TestCommandContext game_;
+    // Text statements hand their pages to a message window (never drawn here).
+    CTEXTBOX box_;
 };
 
 TEST_F(InterpreterTest, ContinuingStatementsRunToTheEndInOneFrame) {
@@ -79,8 +83,8 @@ TEST_F(InterpreterTest, FrameEndsWhereTheCommandTableSays) {
         {"assignment ends the frame", {"$[0] = 5", "$[0]++"}, {5, 6}},
         {"wait ends the frame", {"$[0]++", "@wait 0", "$[0]++"}, {1, 2}},
         {"keywait ends with wait 3", {"@keywait", "$[0]++"}, {0}, 3},
-        {"text statements end the frame", {"@text,1 {", "\"line\"", "}", "$[0]++"}, {0, 1}},
-        {"a token containing @text, is text", {"x@text,1 {", "}", "$[0]++"}, {0, 1}},
+        {"text statements end the frame", {"@text,1 {", "\"line\"", "}", "$[0]++"}, {0, 1}, 1},
+        {"a token containing @text, is text", {"x@text,1 {", "}", "$[0]++"}, {0, 1}, 1},
         {"if ends the frame", {"if( 1 == 1 ){", "$[0]++", "}", "$[0]++"}, {0, 2}},
         {"pending continuing command", {"@se_play a,1", "$[0]++", "@bgm_play b", "$[0]++"}, {1, 2}},
     };
