@@ -10,8 +10,8 @@
 #include "scene/character_layers.h"
 #include "scene/quake.h"
 #include "scene/raster_wave.h"
-#include "screens/choice_screen.h"
 #include "scene/screen_effect.h"
+#include "screens/choice_screen.h"
 #include "script/interpreter.h"
 #include "script/scenario_context.h"
 
@@ -203,12 +203,15 @@ void ScenarioMode::ScenarioDraw() {
         state.sceneBusy = false;
     }
     if (effect.emptyScene) {
-        // Behind the black the scene is emptied, so that what comes next starts from nothing;
-        // the message window is to be cleared and hidden here too.
+        // Behind the black the scene is emptied, so that what comes next starts from nothing:
+        // a blank background, no characters, an empty page without a name plate.
         BackgroundLayer& background = context_.background();
         background.loadBackground(background.current(), "SYSTEM\\blank.png",
                                   context_.gameMode() == GameMode::kScenario);
         context_.characters().clearShownChannels();
+        CTEXTBOX& box = context_.textBox();
+        box.advance(CTEXTBOX::kResetPage);
+        box.setNameVisible(false);
     }
     state.effectRunning = context_.effects().active();
     state.effectKind = context_.effects().kind();
