@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/game_command_context.h"
+#include "audio/sound_channels.h"
 #include "core/archives.h"
 #include "core/frame_input.h"
 #include "core/game_mode.h"
@@ -132,6 +133,8 @@ public:
     Quake quake;
     // The live save record: the layers write their image names and raster flags into it.
     SaveRecord record;
+    // Music, voices, effects and interface sounds, with the sound state a saved game keeps.
+    SoundChannels sound;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;

@@ -1,5 +1,7 @@
 #include "platform/headless_platform.h"
 
+#include "platform/headless_audio_device.h"
+
 namespace kagami {
 
 void HeadlessPlatform::beginFrame(uint32_t frameNumber) {
@@ -10,6 +12,13 @@ void HeadlessPlatform::beginFrame(uint32_t frameNumber) {
 void HeadlessPlatform::present() {
     // Nothing to show and nothing to wait for: the virtual clock sets the pace.
     renderer_.flush();
+}
+
+AudioDevice* HeadlessPlatform::openAudio(std::string&) {
+    if (!audio_) {
+        audio_ = std::make_unique<HeadlessAudioDevice>();
+    }
+    return audio_.get();
 }
 
 } // namespace kagami
