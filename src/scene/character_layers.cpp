@@ -66,8 +66,11 @@ bool CharacterLayers::create(QuadBatch* batch, const Clock* clock,
     const uint32_t start = clock->now();
     for (CharacterSlot& slot : slots_) {
         for (int channel = 0; channel < kChannels; ++channel) {
+            // A new texture's content is undefined: a slot shown before its first load must
+            // show nothing.
             if (!slot.grids[channel].create(batch, kColumns, kRows) ||
-                !slot.shadows[channel].createShadowOf(batch, slot.grids[channel])) {
+                !slot.shadows[channel].createShadowOf(batch, slot.grids[channel]) ||
+                !slot.grids[channel].clearImage()) {
                 return false;
             }
         }

@@ -473,7 +473,8 @@ void ScenarioMode::ScenarioDraw() {
         state.sceneBusy = false;
     }
     if (effect.emptyScene) {
-        // Behind the black the scene is emptied, so that what comes next starts from nothing.
+        // Behind the black the scene is emptied, so that what comes next starts from nothing:
+        // a blank background, no characters, an empty page without a name plate.
         BackgroundLayer& background = context_.background();
         background.loadBackground(background.current(), "SYSTEM\\blank.png",
                                   context_.gameMode() == GameMode::kScenario);

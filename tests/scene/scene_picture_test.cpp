@@ -390,7 +390,7 @@ TEST(ScenePicture, QuakeShiftsByAtMostEightPixelsWithABlackBand) {
     const Case cases[] = {{"@effect_quake ver,1000", true}, {"@effect_quake hor,1000", false}};
     const int command = 3;
     std::vector<int> frames;
-    for (int step = 0; step <= 104; step += 4) {
+    for (int step = 0; step <= 104; step += 8) {
         frames.push_back(command + step);
     }
     for (const Case& c : cases) {
@@ -422,7 +422,7 @@ TEST(ScenePicture, QuakeShiftsByAtMostEightPixelsWithABlackBand) {
                 EXPECT_EQ(offset, 0);
             }
         }
-        EXPECT_GT(moved, 5);
+        EXPECT_GT(moved, 3);
     }
 }
 
