@@ -51,6 +51,10 @@ void CADV::Initialize() {
                           &rasterWave);
         choiceScreen.init(batch.get(), &platform_->renderer());
         CreateTextBox();
+        background.attachRecord(&record);
+        characters.create(batch.get(), &platform_->clock(), &archives_->chr, &rasterWave,
+                          &animation, &record);
+        effects.create(batch.get());
     }
     resetChoiceTexts(scenario.choices);
     unlockData.load();
@@ -164,6 +168,7 @@ void CADV::ReleaseTextures() {
     background.release();
     choiceScreen.release();
     textBox.release();
+    characters.release();
     batch.reset();
 }
 

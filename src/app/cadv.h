@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/game_command_context.h"
+#include "audio/sound_channels.h"
 #include "core/archives.h"
 #include "core/frame_input.h"
 #include "core/frame_schedule.h"
@@ -12,12 +13,17 @@
 #include "render/glyph_cache.h"
 #include "render/quad_batch.h"
 #include "resource/managed_texture.h"
+#include "save/save_record.h"
 #include "save/system_data.h"
 #include "save/unlock_data.h"
+#include "scene/animation_state.h"
 #include "scene/background_layer.h"
+#include "scene/character_layers.h"
+#include "scene/quake.h"
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
 #include "screens/choice_screen.h"
+#include "scene/screen_effect.h"
 #include "screens/extra_mode_config.h"
 #include "script/message_text.h"
 #include "script/read_position_map.h"
@@ -125,6 +131,14 @@ public:
     GlyphCache glyphs;
     CTEXTBOX textBox;
     MessageText messageText;
+    AnimationState animation;
+    CharacterLayers characters;
+    ScreenEffect effects;
+    Quake quake;
+    // The live save record: the layers write their image names and raster flags into it.
+    SaveRecord record;
+    // Music, voices, effects and interface sounds, with the sound state a saved game keeps.
+    SoundChannels sound;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;

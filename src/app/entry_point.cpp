@@ -6,6 +6,7 @@
 #include "app/launch_options.h"
 #include "app/log_file_writer.h"
 #include "app/screenshot_writer.h"
+#include "app/wav_file_writer.h"
 #include "core/archives.h"
 #include "core/engine_log.h"
 #include "core/input_devices.h"
@@ -97,7 +98,22 @@ int InitInstance(Engine& e) {
     game.Attach(e.platform.get(), &e.input, &e.archives);
 
     logLine("DirectSound Create", "InitInstance", 0);
-    // Sound arrives with the audio subsystem; until then the game runs silent.
+    // Without an output the channels stay detached: every sound operation then fails quietly
+    // and the game runs silent.
+    std::string audioError;
+    if (AudioDevice* device = e.platform->openAudio(audioError)) {
+        if (!e.options.audioOut.empty()) {
+            device->startRecording();
+        }
+        game.sound.attach(device, &e.platform->clock(), &game.systemData);
+    } else if (!e.options.headless) {
+        std::fprintf(stderr, "kagami: %s\n", audioError.c_str());
+    }
+    game.sound.setVoiceLocation(game.fullInstall, "");
+    InputDevices* input = &e.input;
+    game.sound.skipKeyHeld = [input] {
+        return input->KeyHeld(key::kLeftCtrl) || input->KeyHeld(key::kRightCtrl);
+    };
 
     if (!gDirectX9.initialized && !gDirectX9.Create(e.platform.get(), &e.input, windowed)) {
         showMessageBox(
@@ -122,6 +138,19 @@ void takeScreenshots(const Engine& e, uint32_t frame, Renderer& renderer) {
             !writeScreenshotPng(path, pixels, Renderer::kScreenWidth, Renderer::kScreenHeight)) {
             std::fprintf(stderr, "kagami: cannot write screenshot %s\n", path.c_str());
         }
+    }
+}
+
+// --audio-out: the whole headless mix as a WAV file.
+void writeAudioOut(Engine& e) {
+    if (e.options.audioOut.empty()) {
+        return;
+    }
+    std::string error;
+    AudioDevice* device = e.platform->openAudio(error);
+    const std::vector<int16_t> samples = device ? device->takeRecording() : std::vector<int16_t>();
+    if (!writeWavFile(e.options.audioOut, samples, 2, AudioDevice::kOutputRate)) {
+        std::fprintf(stderr, "kagami: cannot write %s\n", e.options.audioOut.c_str());
     }
 }
 
@@ -179,6 +208,9 @@ int RunMainLoop(Engine& e) {
         gDirectX9.afterDraw = [&e, frame](Renderer& renderer) {
             takeScreenshots(e, frame, renderer);
         };
+        // Headless, the sound is mixed up to this frame's time first, so that whatever the
+        // frame's logic does to the sound is heard from this frame's time on.
+        game.sound.advance();
         const uint32_t frameStart = clock.now();
         gDirectX9.FrameTick();
         if (gDirectX9.quitRequested) {
@@ -252,6 +284,7 @@ int EngineMain(int argc, const char* const* argv) {
 
     const int init = InitInstance(e);
     if (init <= 0) {
+        gDirectX9.game.sound.release();
         e.platform->shutdown();
         return init < 0 ? (kExitFailure & 0xFF) : 0;
     }
@@ -266,6 +299,7 @@ int EngineMain(int argc, const char* const* argv) {
                                                                     : start.substr(colon + 1))) {
             std::fprintf(stderr, "kagami: cannot start at %s (no such script or label)\n",
                          start.c_str());
+            gDirectX9.game.sound.release();
             e.platform->shutdown();
             return 1;
         }
@@ -277,6 +311,11 @@ int EngineMain(int argc, const char* const* argv) {
     if (e.input.KeyHeld(key::kLeftCtrl) && e.input.KeyHeld(key::kLeftShift)) {
         LogFileWriter::write(log, executableDirectory(), e.config.logPrefix);
     }
+    writeAudioOut(e);
+    if (gDirectX9.game.sound.decodedOnMainThread()) {
+        std::fprintf(stderr, "kagami: sound was decoded on the main thread\n");
+    }
+    gDirectX9.game.sound.release();
     e.platform->shutdown();
     e.instance.release();
     return exitCode;

@@ -50,6 +50,22 @@ void GameCommandContext::clearPendingClicks() {
     game_.frame.rightClicked = false;
 }
 
+CharacterLayers& GameCommandContext::characters() {
+    return game_.characters;
+}
+
+ScreenEffect& GameCommandContext::effects() {
+    return game_.effects;
+}
+
+Quake& GameCommandContext::quake() {
+    return game_.quake;
+}
+
+AnimationState& GameCommandContext::animation() {
+    return game_.animation;
+}
+
 InputDevices& GameCommandContext::input() {
     return *game_.input();
 }
@@ -72,6 +88,10 @@ bool GameCommandContext::Triggered(int kind, const ScreenRect* area) {
 
 ChoiceScreen& GameCommandContext::choiceScreen() {
     return game_.choiceScreen;
+}
+
+SoundChannels& GameCommandContext::sound() {
+    return game_.sound;
 }
 
 void GameCommandContext::markCgSeen(const std::string& lowerKey) {

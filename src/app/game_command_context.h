@@ -23,6 +23,11 @@ public:
     RasterWave& rasterWave() override;
     CTEXTBOX& textBox() override;
     MessageText& messageText() override;
+    CharacterLayers& characters() override;
+    ScreenEffect& effects() override;
+    Quake& quake() override;
+    AnimationState& animation() override;
+    SoundChannels& sound() override;
     void markCgSeen(const std::string& lowerKey) override;
     void recordReadPosition() override;
     void returnToTitle() override;

@@ -17,6 +17,7 @@ struct LaunchOptions {
     uint32_t frameMs = 16;
     std::string inputTimeline;
     std::vector<std::pair<uint32_t, std::string>> screenshots; // frame, PNG path
+    std::string audioOut; // headless: the WAV file the whole mix is written to at the end
     bool logStdout = false;
     std::string startScript; // NAME or NAME:LABEL
     // Draw and present every frame whole instead of only what changed (for comparisons).

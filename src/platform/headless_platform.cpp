@@ -1,5 +1,7 @@
 #include "platform/headless_platform.h"
 
+#include "platform/headless_audio_device.h"
+
 namespace kagami {
 
 void HeadlessPlatform::beginFrame(uint32_t frameNumber) {
@@ -15,6 +17,13 @@ bool HeadlessPlatform::present() {
     }
     ++presents_;
     return true;
+}
+
+AudioDevice* HeadlessPlatform::openAudio(std::string&) {
+    if (!audio_) {
+        audio_ = std::make_unique<HeadlessAudioDevice>();
+    }
+    return audio_.get();
 }
 
 } // namespace kagami

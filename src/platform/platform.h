@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/input_source.h"
 #include "platform/renderer.h"
@@ -25,9 +26,10 @@ struct PlatformOptions {
     std::string inputTimelinePath; // events to inject by frame number (empty: none)
 };
 
-// The seam between the game and the desktop: window, drawing device, input and clock. Two
-// backends: a window on the desktop, and a headless one (same drawing code on an offscreen
-// video driver, a virtual clock, injected input, no audio device) that tests drive.
+// The seam between the game and the desktop: window, drawing device, input, clock and sound.
+// Two backends: a window on the desktop, and a headless one (same drawing code on an offscreen
+// video driver, a virtual clock, injected input, a sound mix advanced in virtual time) that
+// tests drive.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -46,6 +48,10 @@ public:
     virtual Clock& clock() = 0;
     virtual Renderer& renderer() = 0; // valid after createRenderer
     virtual InputSource& input() = 0;
+    // Opens the sound device (once; later calls return the same one): the desktop's audio
+    // output, or headless a mix that the frame loop advances in virtual time. Null when there
+    // is no output: the game then runs silent. Owned by the platform until shutdown.
+    virtual AudioDevice* openAudio(std::string& error) = 0;
 
     // Starts frame number frameNumber (counted from 1): the headless clock advances by the
     // frame time and timeline events due at this frame are queued.

@@ -3,6 +3,7 @@
 #include "platform/headless_platform.h"
 #include "platform/key_codes.h"
 #include "platform/message_box.h"
+#include "platform/sdl_audio_device.h"
 #include "platform/text_encoding.h"
 
 #include <SDL2/SDL.h>
@@ -408,7 +409,20 @@ void SdlPlatform::waitForEvents(uint32_t timeoutMs) {
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 1000)));
 }
 
+AudioDevice* SdlPlatform::openAudio(std::string& error) {
+    if (!audioTried_) {
+        audioTried_ = true;
+        auto device = std::make_unique<SdlAudioDevice>();
+        if (device->open(error)) {
+            audio_ = std::move(device);
+        }
+    }
+    return audio_.get();
+}
+
 void SdlPlatform::shutdown() {
+    // The audio thread stops before SDL goes; buffers still held by the game stay valid.
+    audio_.reset();
     renderer_.destroy();
     if (window_) {
         SDL_DestroyWindow(window_);

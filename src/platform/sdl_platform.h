@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/game_controllers.h"
+#include "platform/audio_device.h"
 #include "platform/input_timeline.h"
 #include "platform/platform.h"
 #include "platform/sdl_renderer.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 struct SDL_Window;
 union SDL_Event;
@@ -32,6 +34,7 @@ public:
     Clock& clock() override { return clock_; }
     Renderer& renderer() override { return renderer_; }
     InputSource& input() override { return *this; }
+    AudioDevice* openAudio(std::string& error) override;
 
     void beginFrame(uint32_t frameNumber) override;
     void pumpEvents(std::vector<PlatformEvent>& events) override;
@@ -62,6 +65,8 @@ protected:
     InputTimeline timeline_;
     std::deque<PlatformEvent> pending_;
     bool focused_ = false;
+    std::unique_ptr<AudioDevice> audio_;
+    bool audioTried_ = false;
     uint64_t presents_ = 0;
     uint64_t presentsAtTrim_ = 0;
 

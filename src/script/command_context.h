@@ -7,13 +7,18 @@
 
 namespace kagami {
 
+class AnimationState;
 class BackgroundLayer;
 class CTEXTBOX;
 struct MessageText;
+class CharacterLayers;
+class Quake;
 class RasterWave;
+class ScreenEffect;
 class ScriptReader;
 class SystemData;
 class VariableBanks;
+class SoundChannels;
 class VariableStatements;
 
 // What a command handler may touch: the script (its next token and its position, for log
@@ -43,6 +48,14 @@ public:
     // The message window, and the speaker table, history and voices of the text commands.
     virtual CTEXTBOX& textBox() = 0;
     virtual MessageText& messageText() = 0;
+    // The three character slots.
+    virtual CharacterLayers& characters() = 0;
+    // The full-screen fades and wipes.
+    virtual ScreenEffect& effects() = 0;
+    virtual Quake& quake() = 0;
+    // The sprite animation over slots "B" and "C".
+    virtual AnimationState& animation() = 0;
+    virtual SoundChannels& sound() = 0;
 
     // Cross-subsystem operations.
     // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.

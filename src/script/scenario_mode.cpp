@@ -1,12 +1,17 @@
 #include "script/scenario_mode.h"
 
+#include "core/game_mode.h"
 #include "core/input_devices.h"
 #include "core/triggered.h"
 #include "platform/key_codes.h"
 #include "render/ctextbox.h"
+#include "scene/animation_state.h"
 #include "scene/background_layer.h"
+#include "scene/character_layers.h"
+#include "scene/quake.h"
 #include "scene/raster_wave.h"
 #include "screens/choice_screen.h"
+#include "scene/screen_effect.h"
 #include "script/interpreter.h"
 #include "script/scenario_context.h"
 
@@ -63,6 +68,8 @@ std::span<const ScenarioMode::Layer> ScenarioMode::layersFor(int32_t scriptWait)
 
 void ScenarioMode::ScenarioFrame() {
     ScenarioState& state = context_.state();
+    // The sprite animation's sequence moves on before the script can change it.
+    context_.animation().update(context_.frame().frameDelta);
     if (state.ScriptWait == W::kRun && !state.waitTimer.on && !state.sceneBusy &&
         !context_.background().holdsScript()) {
         RunScript(context_);
@@ -182,9 +189,28 @@ void ScenarioMode::ScenarioDraw() {
     if (context_.background().update(timing)) {
         state.sceneBusy = false;
     }
+    if (context_.characters().update(timing)) {
+        state.sceneBusy = false;
+    }
+    quakeX_ = 0;
+    quakeY_ = 0;
     for (Layer layer : layersFor(state.ScriptWait)) {
         drawLayer(layer);
     }
+    // A running full-screen effect covers everything, the message window included.
+    const ScreenEffect::Outcome effect = context_.effects().frame(timing);
+    if (effect.ended) {
+        state.sceneBusy = false;
+    }
+    if (effect.emptyScene) {
+        // Behind the black the scene is emptied, so that what comes next starts from nothing.
+        BackgroundLayer& background = context_.background();
+        background.loadBackground(background.current(), "SYSTEM\\blank.png",
+                                  context_.gameMode() == GameMode::kScenario);
+        context_.characters().clearShownChannels();
+    }
+    state.effectRunning = context_.effects().active();
+    state.effectKind = context_.effects().kind();
     updateWaitTimer();
     updateTextWindow();
     if (state.ScriptWait == W::kScene && !state.sceneBusy) {
@@ -194,8 +220,22 @@ void ScenarioMode::ScenarioDraw() {
 
 void ScenarioMode::drawLayer(Layer layer) {
     switch (layer) {
+    case Layer::QuakeOffsets:
+        if (context_.quake().update(context_.sceneTiming())) {
+            context_.state().sceneBusy = false;
+        }
+        quakeX_ = static_cast<float>(context_.quake().offsetX());
+        quakeY_ = static_cast<float>(context_.quake().offsetY());
+        break;
     case Layer::Background:
-        context_.background().draw(0, 0);
+        context_.background().draw(quakeX_, quakeY_);
+        break;
+    case Layer::Characters:
+        // The shadows belong to the memories selection screen, not to the scenario.
+        context_.characters().draw(quakeX_, quakeY_, /*drawShadows=*/false);
+        break;
+    case Layer::QuakeBorder:
+        context_.effects().drawQuakeBorder(context_.quake());
         break;
     case Layer::Choice:
         context_.choiceScreen().run(context_, /*timed=*/false);
@@ -206,11 +246,8 @@ void ScenarioMode::drawLayer(Layer layer) {
     case Layer::Controls:
         context_.textBox().draw(context_.frame().frameDelta);
         break;
-    case Layer::QuakeOffsets:
     case Layer::Movie:
-    case Layer::Characters:
     case Layer::Clickable:
-    case Layer::QuakeBorder:
     case Layer::BlackFade:
         // Drawn by their subsystems as they arrive.
         break;

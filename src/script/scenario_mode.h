@@ -58,6 +58,9 @@ private:
     void updateWaitTimer();
 
     ScenarioContext& context_;
+    // The quake's offsets for this frame's background and characters.
+    float quakeX_ = 0;
+    float quakeY_ = 0;
 };
 
 } // namespace kagami

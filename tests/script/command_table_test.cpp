@@ -73,9 +73,9 @@ TEST(CommandTableTest, UnbuiltRowsConsumeExactlyTheHandlersTokens) {
         bool endsFrame;
     };
     const Case cases[] = {
-        {"@chr_load", "A,ev01 \n", "\n", true},
+        {"@movie_load", "ev01 \n", "\n", true},
         {"@se_play", "0 \n", "\n", false},
-        {"@anime_start", "\n", "\n", true},
+        {"@movie_stop", "\n", "\n", true},
         // Records take four tokens whatever they hold; "}" only closes at a record start.
         {"@def_text", "{ \n 5 Name 0FF0 on \n 6 } 0 off \n } \n", "\n", false},
         {"@def_text", "\n", "EOF", true},

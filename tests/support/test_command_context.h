@@ -62,6 +62,11 @@ public:
     RasterWave& rasterWave() override { return need(raster); }
     CTEXTBOX& textBox() override { return need(box); }
     MessageText& messageText() override { return message; }
+    CharacterLayers& characters() override { return need(characterLayers); }
+    ScreenEffect& effects() override { return need(screenEffect); }
+    Quake& quake() override { return need(quakeEffect); }
+    AnimationState& animation() override { return need(animationState); }
+    SoundChannels& sound() override { return need(soundChannels); }
     void markCgSeen(const std::string& lowerKey) override { cgsSeen.push_back(lowerKey); }
     void recordReadPosition() override {
         readPositions.record(reader.FileName(), reader.LineNumber());
@@ -120,6 +125,11 @@ public:
     bool specialGlyphsLoad = true;
     std::vector<std::string> specialGlyphLoads;
     int clickClears = 0;
+    CharacterLayers* characterLayers = nullptr;
+    ScreenEffect* screenEffect = nullptr;
+    Quake* quakeEffect = nullptr;
+    AnimationState* animationState = nullptr;
+    SoundChannels* soundChannels = nullptr;
 
     std::vector<std::string> cgsSeen;
     std::vector<ReplayOrigin> replaysLeft;

@@ -545,6 +545,10 @@ struct Look {
     Color hair, skin, top, bottom, trim, eyes;
     bool longHair; // long hair and a ribbon, or short hair and a necktie
     bool smile;
+    // 1 open, 0 shut: the frames of a blink.
+    float eyeOpen = 1.0f;
+    // Twin tails instead of a plain bob (with short hair).
+    bool tails = false;
 };
 
 // A stylised figure from the head to the knees, standing on the picture's centre line.
@@ -559,6 +563,18 @@ Image makeFigure(const Look& look) {
     } else {
         fillEllipse(img, cx, 166, 90, 98, look.hair);
         fillRoundRect(img, cx - 90, 150, cx + 90, 236, 36, look.hair);
+    }
+    if (look.tails) {
+        for (int side = -1; side <= 1; side += 2) {
+            fillEllipse(img, cx + side * 112.0f, 150, 22, 22, look.trim);
+            fillPolygon(img,
+                        {{cx + side * 100.0f, 150},
+                         {cx + side * 150.0f, 170},
+                         {cx + side * 158.0f, 330},
+                         {cx + side * 128.0f, 380},
+                         {cx + side * 112.0f, 250}},
+                        look.hair);
+        }
     }
     for (int side = -1; side <= 1; side += 2) {
         strokeLine(img, {cx + side * 86.0f, 320}, {cx + side * 110.0f, 490}, 40, fold);
@@ -596,11 +612,20 @@ Image makeFigure(const Look& look) {
     fillEllipse(img, cx - 30, 112, 30, 10, hex(0xFFFFFF, 0.2f));
     for (int side = -1; side <= 1; side += 2) {
         const float ex = cx + side * 30.0f;
-        fillEllipse(img, ex, 198, 13, 17, hex(0xFFFFFF));
-        fillEllipse(img, ex, 200, 10, 14, look.eyes);
-        fillEllipse(img, ex, 203, 5, 7, hex(0x101018));
-        fillEllipse(img, ex - 4, 194, 3.5f, 4.5f, hex(0xFFFFFF));
-        strokePolyline(img, arc(ex, 199, 15, 18, 20, 160, 12), 3.5f, hex(0x2A1A1A));
+        const float open = look.eyeOpen;
+        if (open > 0.05f) {
+            // A closing lid squeezes the eye towards its lower edge.
+            const float ey = 198 + 17 * (1 - open);
+            fillEllipse(img, ex, ey, 13, 17 * open, hex(0xFFFFFF));
+            fillEllipse(img, ex, ey + 2 * open, 10, 14 * open, look.eyes);
+            fillEllipse(img, ex, ey + 5 * open, 5, 7 * open, hex(0x101018));
+            if (open > 0.6f) {
+                fillEllipse(img, ex - 4, ey - 4 * open, 3.5f, 4.5f * open, hex(0xFFFFFF));
+            }
+            strokePolyline(img, arc(ex, ey + 1, 15, 18 * open, 20, 160, 12), 3.5f, hex(0x2A1A1A));
+        } else {
+            strokePolyline(img, arc(ex, 208, 15, 6, 200, 340, 12), 3.5f, hex(0x2A1A1A));
+        }
         fillEllipse(img, ex + side * 14.0f, 226, 14, 7, hex(0xFF7A8A, 0.35f));
     }
     if (look.smile) {
@@ -611,6 +636,11 @@ Image makeFigure(const Look& look) {
         strokePolyline(img, arc(cx, 228, 9, 3, 200, 340, 8), 2.5f, hex(0x5A2020));
     }
     return img;
+}
+
+Image blinkFrame(Look look, float eyeOpen) {
+    look.eyeOpen = eyeOpen;
+    return makeFigure(look);
 }
 
 // ---- output ----
@@ -818,6 +848,21 @@ int run(const fs::path& outDir) {
                    .eyes = hex(0x2E7A5A),
                    .longHair = false,
                    .smile = false};
+    Look renSmile = ren;
+    renSmile.smile = true;
+    const Look mio{.hair = hex(0xE8C46A),
+                   .skin = hex(0xFFE8DA),
+                   .top = hex(0xF2A8C0),
+                   .bottom = hex(0x6A4A8A),
+                   .trim = hex(0xFFFFFF),
+                   .eyes = hex(0x4A6AC8),
+                   .longHair = false,
+                   .smile = false,
+                   .tails = true};
+    Look mioSmile = mio;
+    mioSmile.smile = true;
+    // Akane's blink, one frame per animation buffer: open, half shut, shut, half open.
+    const float blink[] = {1.0f, 0.45f, 0.0f, 0.6f};
     const std::vector<Output> outputs = {
         {"bg/BG/hall.png", makeHall},
         {"bg/BG/garden.png", makeGarden},
@@ -840,6 +885,13 @@ int run(const fs::path& outDir) {
         {"chr/CHR/akane_normal.png", [&] { return makeFigure(akane); }},
         {"chr/CHR/akane_smile.png", [&] { return makeFigure(akaneSmile); }},
         {"chr/CHR/ren_normal.png", [&] { return makeFigure(ren); }},
+        {"chr/CHR/ren_smile.png", [&] { return makeFigure(renSmile); }},
+        {"chr/CHR/mio_normal.png", [&] { return makeFigure(mio); }},
+        {"chr/CHR/mio_smile.png", [&] { return makeFigure(mioSmile); }},
+        {"chr/CHR/akane_blink0.png", [&] { return blinkFrame(akane, blink[0]); }},
+        {"chr/CHR/akane_blink1.png", [&] { return blinkFrame(akane, blink[1]); }},
+        {"chr/CHR/akane_blink2.png", [&] { return blinkFrame(akane, blink[2]); }},
+        {"chr/CHR/akane_blink3.png", [&] { return blinkFrame(akane, blink[3]); }},
         {"thumb/THUMB/CGMODE/01.png", [] { return scaledDown(makeGarden(), 5); }},
         {"thumb/THUMB/OMOIDEMODE/01.png", [] { return scaledDown(makeNight(), 5); }},
     };
