@@ -41,7 +41,10 @@ void ScheduleGameState(const CADV& game, uint32_t now, FrameSchedule& schedule) 
     const bool interpreterRuns = state.ScriptWait == ScriptWaitState::kRun && !state.waitTimer.on &&
                                  !state.sceneBusy && !background.holdsScript();
     const bool sceneMoves = state.sceneBusy || state.effectRunning || background.crossfade().on ||
-                            background.scroll().on || background.wipe().on || background.rasterOn();
+                            background.scroll().on || background.wipe().on ||
+                            background.rasterOn() || game.characters.busy() ||
+                            game.effects.active() || game.quake.active() ||
+                            (game.animation.running() && !game.animation.paused());
     // Every wait state but the click waits (page end, marker, choices) moves on by itself.
     const int32_t wait = state.ScriptWait;
     const bool waitMoves = wait != ScriptWaitState::kRun && wait != ScriptWaitState::kStopMarker &&

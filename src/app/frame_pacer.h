@@ -35,8 +35,9 @@ private:
 };
 
 // Adds to schedule what the game object's own state waits for: the interpreter about to run, a
-// scene transition or screen effect, typing, skip and auto mode (every frame), and the end of a
-// script wait (at its time). now is the game's clock.
+// background or character transition, a screen effect, a quake, a sprite animation, typing,
+// skip and auto mode (every frame), and the end of a script wait (at its time). now is the
+// game's clock.
 void ScheduleGameState(const CADV& game, uint32_t now, FrameSchedule& schedule);
 
 } // namespace kagami

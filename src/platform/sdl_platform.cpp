@@ -8,10 +8,10 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
-#include <malloc.h>
 #include <cstdio>
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 #include <string>
 
 namespace kagami {

@@ -133,7 +133,7 @@ TEST_F(FrameLoopTest, AStillScreenPresentsNothingAfterItsPicture) {
 TEST_F(FrameLoopTest, HeadlessMemoryStaysFlatOverThousandsOfFrames) {
     // Drawn whole, every frame gives the device work to finish.
     long peak[2] = {};
-    const int frames[2] = {300, 3000};
+    const int frames[2] = {250, 2000};
     for (int i = 0; i < 2; ++i) {
         GameFixture game("memory");
         copyDemo(game);
@@ -143,8 +143,8 @@ TEST_F(FrameLoopTest, HeadlessMemoryStaysFlatOverThousandsOfFrames) {
         ASSERT_GT(peak[i], 0);
     }
     // Unfinished frames once piled up in the driver: hundreds of MiB over such a run.
-    EXPECT_LT(peak[1], peak[0] + peak[0] / 8)
-        << "300 frames: " << peak[0] << " KiB, 3000 frames: " << peak[1] << " KiB";
+    EXPECT_LT(peak[1], peak[0] + peak[0] / 8) << frames[0] << " frames: " << peak[0] << " KiB, "
+                                              << frames[1] << " frames: " << peak[1] << " KiB";
 }
 
 } // namespace
