@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     libsdl2-dev libpng-dev zlib1g-dev libvorbis-dev
+    libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-liberation2
     libegl1 libegl-mesa0 libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     xvfb xauth

@@ -4,8 +4,10 @@
 #include "core/triggered.h"
 #include "platform/key_codes.h"
 #include "platform/text_encoding.h"
+#include "render/font_choice.h"
 #include "resource/image_buffer.h"
 #include "save/read_text_file.h"
+#include "script/choice_commands.h"
 #include "script/interpreter.h"
 
 #include <algorithm>
@@ -15,19 +17,23 @@ namespace kagami {
 // Logic and drawing procedure of every mode, by mode value; modes whose screens are not
 // there draw nothing.
 const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
-    {nullptr, nullptr},                                                      // 0 constructed
-    {[](CADV& g) { g.OpeningMovieLogic(); }, nullptr},                       // 1 opening movie
-    {[](CADV& g) { g.ScenarioLogic(); }, [](CADV& g) { g.ScenarioDraw(); }}, // 2 scenario
-    {nullptr, nullptr},                                                      // 3 save/load
-    {nullptr, nullptr},                                                      // 4 configuration
-    {nullptr, nullptr},                                                      // 5 message history
-    {nullptr, nullptr},                                                      // 6 title
-    {nullptr, nullptr},                                                      // 7 unused
-    {nullptr, nullptr},                                                      // 8 CG gallery
-    {nullptr, nullptr},                                                      // 9 memories
-    {nullptr, nullptr},                                                      // 10 unused
-    {nullptr, nullptr},                                                      // 11 movie room
-    {nullptr, nullptr},                                                      // 12 sound room
+    {nullptr, nullptr},                                // 0 constructed
+    {[](CADV& g) { g.OpeningMovieLogic(); }, nullptr}, // 1 opening movie
+    {[](CADV& g) {
+         g.SyncVoices();
+         g.scenarioMode.ScenarioFrame();
+     },
+     [](CADV& g) { g.scenarioMode.ScenarioDraw(); }}, // 2 scenario
+    {nullptr, nullptr},                               // 3 save/load
+    {nullptr, nullptr},                               // 4 configuration
+    {nullptr, nullptr},                               // 5 message history
+    {nullptr, nullptr},                               // 6 title
+    {nullptr, nullptr},                               // 7 unused
+    {nullptr, nullptr},                               // 8 CG gallery
+    {nullptr, nullptr},                               // 9 memories
+    {nullptr, nullptr},                               // 10 unused
+    {nullptr, nullptr},                               // 11 movie room
+    {nullptr, nullptr},                               // 12 sound room
 };
 
 void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
@@ -46,13 +52,32 @@ void CADV::Initialize() {
         batch = std::make_unique<QuadBatch>(&platform_->renderer());
         background.create(batch.get(), &platform_->clock(), &archives_->system, &archives_->bg,
                           &rasterWave);
+        choiceScreen.init(batch.get(), &platform_->renderer());
+        CreateTextBox();
+        background.attachRecord(&record);
+        characters.create(batch.get(), &platform_->clock(), &archives_->chr, &rasterWave,
+                          &animation, &record);
+        effects.create(batch.get());
     }
+    resetChoiceTexts(scenario.choices);
     unlockData.load();
     ready = true;
     ReadTextFile::load(ReadTextFile::kFileName, readPositions);
     if (archives_) {
         extraModes.load(archives_->system);
     }
+}
+
+void CADV::CreateTextBox() {
+    // The message font: the game directory is the current directory.
+    fonts = createFontRasterizer();
+    messageFace = openMessageFace(*fonts, ".", kMessageCellHeight);
+    glyphs.setFace(messageFace.get());
+    textBox.create(batch.get(), archives_->system, &glyphs);
+    textBox.setPosition(0, 444);
+    textBox.setStyle(systemData.textStyle());
+    textBox.setAlpha(255);
+    messageText.names.reset();
 }
 
 void CADV::UpdateCursor(bool windowed) {
@@ -103,29 +128,29 @@ bool CADV::Triggered(int kind, const ScreenRect* area) {
     return kagami::Triggered(*input_, frame, kind, area);
 }
 
-void CADV::OpeningMovieLogic() {
-    // No opening movie to play: it counts as finished.
-    mode = GameMode::kTitle;
-}
-
-void CADV::ScenarioLogic() {
-    // The voice of the page comes first (the text statement or a page advance asked for it).
+void CADV::SyncVoices() {
+    VoiceList& voices = messageText.voices;
+    if (voices.stopRequested || voices.pending) {
+        std::vector<std::string> names;
+        for (int i = 0; i < voices.count && i < VoiceList::kSlots; ++i) {
+            names.emplace_back(voices.names[i]);
+        }
+        sound.queueVoices(names);
+        voices.stopRequested = false;
+        voices.pending = false;
+    }
+    if (voices.requested) {
+        sound.requestVoice();
+        voices.requested = false;
+    }
     if (sound.voicePending()) {
         sound.playPendingVoice();
     }
-    if (scenario.ScriptWait == 0 && !scenario.waitTimer.on && !scenario.sceneBusy &&
-        !background.holdsScript()) {
-        RunScript();
-        return;
-    }
-    if (scenario.ScriptWait == 3) {
-        // A click wait ends on the advance input or while the skip key is held.
-        const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
-        if (Triggered(TriggerKind::kDecide, nullptr) || skipKey || scenario.skipMode ||
-            scenario.autoMode) {
-            scenario.ScriptWait = 0;
-        }
-    }
+}
+
+void CADV::OpeningMovieLogic() {
+    // No opening movie to play: it counts as finished.
+    mode = GameMode::kTitle;
 }
 
 SceneTiming CADV::sceneTiming() const {
@@ -164,36 +189,15 @@ void CADV::ReleaseTextures() {
         texture.Release();
     }
     background.release();
+    choiceScreen.release();
+    textBox.release();
+    characters.release();
     batch.reset();
 }
 
 void CADV::FlushDrawing() {
     if (batch) {
         batch->flush();
-    }
-}
-
-void CADV::ScenarioDraw() {
-    // The scene: background, then (as they arrive) movie, characters, message window, effects.
-    const SceneTiming timing = sceneTiming();
-    if (rasterWave.update(timing)) {
-        scenario.sceneBusy = false;
-    }
-    if (background.update(timing)) {
-        scenario.sceneBusy = false;
-    }
-    background.draw(0, 0);
-
-    if (scenario.waitTimer.on) {
-        scenario.waitTimer.elapsed += frame.frameDelta;
-        const bool skipKey = input_->KeyHeld(key::kLeftCtrl) || input_->KeyHeld(key::kRightCtrl);
-        if (scenario.waitTimer.elapsed >= scenario.waitTimer.duration ||
-            (skipKey && !scenario.endingFlag)) {
-            scenario.waitTimer.on = false;
-        }
-    }
-    if (scenario.ScriptWait == 4 && !scenario.sceneBusy) {
-        scenario.ScriptWait = 0;
     }
 }
 

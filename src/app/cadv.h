@@ -6,16 +6,27 @@
 #include "core/frame_input.h"
 #include "core/game_mode.h"
 #include "core/input_devices.h"
+#include "platform/font_rasterizer.h"
 #include "platform/platform.h"
+#include "render/ctextbox.h"
+#include "render/glyph_cache.h"
 #include "render/quad_batch.h"
 #include "resource/managed_texture.h"
+#include "save/save_record.h"
 #include "save/system_data.h"
 #include "save/unlock_data.h"
+#include "scene/animation_state.h"
 #include "scene/background_layer.h"
+#include "scene/character_layers.h"
+#include "scene/quake.h"
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
+#include "scene/screen_effect.h"
+#include "screens/choice_screen.h"
 #include "screens/extra_mode_config.h"
+#include "script/message_text.h"
 #include "script/read_position_map.h"
+#include "script/scenario_mode.h"
 #include "script/scenario_state.h"
 #include "script/script_reader.h"
 #include "script/variable_banks.h"
@@ -109,6 +120,21 @@ public:
     BackgroundLayer background;
     // Music, voices, effects and interface sounds, with the sound state a saved game keeps.
     SoundChannels sound;
+    // The choice screens of "@select" and "@battle_select".
+    ChoiceScreen choiceScreen;
+    // The message window, the message font and its glyph cells, and what the text commands
+    // keep (speaker table, history, voices).
+    std::unique_ptr<FontRasterizer> fonts;
+    std::unique_ptr<FontFace> messageFace;
+    GlyphCache glyphs;
+    CTEXTBOX textBox;
+    MessageText messageText;
+    AnimationState animation;
+    CharacterLayers characters;
+    ScreenEffect effects;
+    Quake quake;
+    // The live save record: the layers write their image names and raster flags into it.
+    SaveRecord record;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;
@@ -133,15 +159,24 @@ private:
 
     // Creates the shared interface textures and fills them from their images.
     void LoadSystemTextures();
+    // Opens the message font and creates the message window.
+    void CreateTextBox();
+    static constexpr int kMessageCellHeight = 24;
     void OpeningMovieLogic();
-    void ScenarioLogic();
-    void ScenarioDraw();
+    // Hands the voices of the text commands to the sound channels: a new text queues its names
+    // (the voices still sounding fade out), a page advance asks for the next voice, and a
+    // pending voice plays. Called first in every scenario frame.
+    void SyncVoices();
     void UpdateCursor(bool windowed);
 
     Platform* platform_ = nullptr;
     InputDevices* input_ = nullptr;
     Archives* archives_ = nullptr;
     GameCommandContext commandContext_{*this};
+
+public:
+    // The scenario mode's procedures and state.
+    ScenarioMode scenarioMode{commandContext_};
 };
 
 } // namespace kagami

@@ -24,6 +24,76 @@ SoundChannels& GameCommandContext::sound() {
     return game_.sound;
 }
 
+RasterWave& GameCommandContext::rasterWave() {
+    return game_.rasterWave;
+}
+
+CTEXTBOX& GameCommandContext::textBox() {
+    return game_.textBox;
+}
+
+MessageText& GameCommandContext::messageText() {
+    return game_.messageText;
+}
+
+int32_t GameCommandContext::textSpeed() const {
+    return game_.systemData.textSpeed();
+}
+
+bool GameCommandContext::loadSpecialGlyphs(const std::string& name) {
+    return game_.archives() && game_.glyphs.loadSpecialGlyphs(name, game_.archives()->system);
+}
+
+void GameCommandContext::clearPendingClicks() {
+    // Reading the button edges takes them.
+    if (game_.input()) {
+        game_.input()->ButtonPressed(0);
+        game_.input()->ButtonPressed(1);
+    }
+    game_.frame.leftClicked = false;
+    game_.frame.rightClicked = false;
+}
+
+CharacterLayers& GameCommandContext::characters() {
+    return game_.characters;
+}
+
+ScreenEffect& GameCommandContext::effects() {
+    return game_.effects;
+}
+
+Quake& GameCommandContext::quake() {
+    return game_.quake;
+}
+
+AnimationState& GameCommandContext::animation() {
+    return game_.animation;
+}
+
+InputDevices& GameCommandContext::input() {
+    return *game_.input();
+}
+
+const FrameInput& GameCommandContext::frame() const {
+    return game_.frame;
+}
+
+const SystemData& GameCommandContext::settings() const {
+    return game_.systemData;
+}
+
+SceneTiming GameCommandContext::sceneTiming() const {
+    return game_.sceneTiming();
+}
+
+bool GameCommandContext::Triggered(int kind, const ScreenRect* area) {
+    return game_.Triggered(kind, area);
+}
+
+ChoiceScreen& GameCommandContext::choiceScreen() {
+    return game_.choiceScreen;
+}
+
 void GameCommandContext::markCgSeen(const std::string& lowerKey) {
     const int index = game_.extraModes.cgIndexLower(lowerKey);
     if (index >= 0) {

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "script/command_context.h"
+#include "script/scenario_context.h"
 #include "script/variable_statements.h"
 
 namespace kagami {
 
 class CADV;
 
-// The command context of the game: what the command handlers and the variable statements reach
-// of the game object. Owned by the game object; one for the run.
-class GameCommandContext : public CommandContext, public VariableStatements::Context {
+// The command context of the game: what the command handlers, the scenario mode and the
+// variable statements reach of the game object. Owned by the game object; one for the run.
+class GameCommandContext : public ScenarioContext, public VariableStatements::Context {
 public:
     explicit GameCommandContext(CADV& game) : game_(game) {}
 
@@ -18,12 +18,30 @@ public:
     ScenarioState& state() override;
     int32_t gameMode() const override;
     VariableStatements& variableStatements() override { return statements_; }
+    const SystemData& settings() const override;
     BackgroundLayer& background() override;
     SoundChannels& sound() override;
+    RasterWave& rasterWave() override;
+    CTEXTBOX& textBox() override;
+    MessageText& messageText() override;
+    CharacterLayers& characters() override;
+    ScreenEffect& effects() override;
+    Quake& quake() override;
+    AnimationState& animation() override;
     void markCgSeen(const std::string& lowerKey) override;
     void recordReadPosition() override;
     void returnToTitle() override;
     void leaveReplay(ReplayOrigin origin) override;
+    int32_t textSpeed() const override;
+    bool loadSpecialGlyphs(const std::string& name) override;
+    void clearPendingClicks() override;
+
+    // ScenarioContext.
+    InputDevices& input() override;
+    const FrameInput& frame() const override;
+    SceneTiming sceneTiming() const override;
+    bool Triggered(int kind, const ScreenRect* area) override;
+    ChoiceScreen& choiceScreen() override;
 
     // VariableStatements::Context.
     std::string NextToken() override { return CommandContext::NextToken(); }

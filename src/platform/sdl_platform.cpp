@@ -181,6 +181,8 @@ bool SdlPlatform::init(std::string& error) {
     }
     sdlStarted_ = true;
     if (!headless()) {
+        // Controllers are a convenience: a game without them runs the same.
+        controllers_.open();
         // Message boxes go to the desktop once video runs.
         setMessageBoxHandler(
             [this](const std::string& caption, const std::string& text, MessageIcon icon) {
@@ -344,6 +346,12 @@ void SdlPlatform::handleEvent(const SDL_Event& event, std::vector<PlatformEvent>
     case SDL_MOUSEWHEEL:
         wheel_ += event.wheel.y * 120;
         break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        controllers_.handleEvent(event);
+        break;
     case SDL_RENDER_TARGETS_RESET:
         // The back buffer's contents are gone; the next frame draws it anew.
         break;
@@ -403,6 +411,7 @@ void SdlPlatform::shutdown() {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
+    controllers_.close();
     if (sdlStarted_) {
         setMessageBoxHandler(nullptr);
         SDL_Quit();
@@ -415,6 +424,7 @@ bool SdlPlatform::readKeyboard(uint8_t state[256]) {
         return false;
     }
     std::copy(std::begin(keys_), std::end(keys_), state);
+    controllers_.mergeInto(state);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/audio_device.h"
+#include "platform/game_controllers.h"
 #include "platform/input_timeline.h"
 #include "platform/platform.h"
 #include "platform/sdl_renderer.h"
@@ -78,6 +79,7 @@ private:
 
     RealClock clock_;
     uint8_t keys_[256] = {};
+    GameControllers controllers_;
     uint8_t buttons_[4] = {};
     int cursorX_ = 0;
     int cursorY_ = 0;

@@ -75,4 +75,30 @@ const char* sjis(const char* utf8Literal) {
     return it->second.c_str();
 }
 
+char32_t sjisCodeToUnicode(uint16_t code) {
+    static std::mutex mutex;
+    static std::unordered_map<uint16_t, char32_t> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = cache.find(code); it != cache.end()) {
+        return it->second;
+    }
+    char bytes[2];
+    size_t length = 0;
+    if (code > 0xFF) {
+        bytes[length++] = static_cast<char>(code >> 8);
+    }
+    bytes[length++] = static_cast<char>(code & 0xFF);
+    std::string utf32;
+    char32_t result = 0;
+    if (convert("UTF-32LE", "CP932", std::string_view(bytes, length), utf32,
+                /*stopOnError=*/true) &&
+        utf32.size() == 4) {
+        const auto* u = reinterpret_cast<const unsigned char*>(utf32.data());
+        result = static_cast<char32_t>(u[0] | u[1] << 8 | u[2] << 16 |
+                                       static_cast<uint32_t>(u[3]) << 24);
+    }
+    cache.emplace(code, result);
+    return result;
+}
+
 } // namespace kagami

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ std::string sjisToUtf8(std::string_view sjis);
 // The Shift-JIS form of a UTF-8 string literal written in the source, converted once and kept
 // for the whole run. Use it for the engine's own fixed texts (log lines, messages).
 const char* sjis(const char* utf8Literal);
+
+// The Unicode code point of one Shift-JIS character code (a byte below 0x100, or lead byte x 256 +
+// trail byte). 0 when the code has no Unicode form. Used to find a character in a font; the
+// engine keeps the Shift-JIS bytes everywhere else. Results are cached for the run.
+char32_t sjisCodeToUnicode(uint16_t code);
 
 // True when byte b starts a double-byte Shift-JIS character.
 inline bool isSjisLeadByte(unsigned char b) {

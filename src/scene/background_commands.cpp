@@ -39,7 +39,8 @@ ScriptFlow waitIf(CommandContext& context, bool waits) {
 ScriptFlow cmdBgLoad(CommandContext& context, const std::string&) {
     const std::string name = context.NextToken();
     context.background().setLogSource(context.script().FileName(), context.script().LineNumber());
-    const auto outcome = context.background().commandLoad(name, context.gameMode() == GameMode::kScenario);
+    const auto outcome =
+        context.background().commandLoad(name, context.gameMode() == GameMode::kScenario);
     context.background().setLogSource("", 0);
     // A CG that the gallery lists counts as seen once the scenario shows it.
     if (outcome.marksCg) {
@@ -86,7 +87,8 @@ ScriptFlow cmdBgRaster(CommandContext& context, const std::string& token) {
         return ScriptFlow::EndFrame;
     }
     auto value = [&](int i) { return static_cast<float>(std::atof(fields[i].c_str())); };
-    return waitIf(context, context.background().commandRaster(value(0), value(1), value(2), value(3)));
+    return waitIf(context,
+                  context.background().commandRaster(value(0), value(1), value(2), value(3)));
 }
 
 } // namespace kagami

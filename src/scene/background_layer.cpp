@@ -5,6 +5,7 @@
 #include "platform/text_encoding.h"
 #include "render/quad_batch.h"
 #include "resource/pkd_archive.h"
+#include "save/save_record.h"
 #include "scene/raster_wave.h"
 
 #include <algorithm>
@@ -103,6 +104,9 @@ BackgroundLayer::LoadOutcome BackgroundLayer::commandLoad(const std::string& nam
         report(formatText("@bg_load. channel%d : %s (DISK %dms/VRAM %dms)", channel, name.c_str(),
                           diskMs_, vramMs_));
         savedName_[channel] = cutToSavedName(name);
+        if (record_ != nullptr) {
+            record_->setBackgroundName(channel, savedName_[channel]);
+        }
     } else {
         report(formatText("@bg_load failed. channel%d : %s", channel, name.c_str()));
     }
@@ -220,6 +224,9 @@ bool BackgroundLayer::commandRaster(float rowStep, float amplitude, float durati
         return false;
     }
     wave_->start(rowStep, amplitude, durationMs, fourth, RasterWave::Target::Background);
+    if (record_ != nullptr) {
+        record_->setBackgroundRaster(true);
+    }
     return true;
 }
 
@@ -421,6 +428,30 @@ bool BackgroundLayer::restore(int32_t shownChannel, const std::string& name0,
     }
     current_ = shownChannel == 1 ? 1 : 0;
     return ok;
+}
+
+void BackgroundLayer::snapshot(SaveRecord& record) const {
+    record.setBackgroundShownChannel(current_);
+}
+
+bool BackgroundLayer::restore(const SaveRecord& record) {
+    // A read record names its own images: the cache must not stand in for them.
+    for (std::string& name : fileName_) {
+        name.clear();
+    }
+    return restore(record.backgroundShownChannel(), record.backgroundName(0),
+                   record.backgroundName(1));
+}
+
+void BackgroundLayer::showHidden() {
+    flipCurrent();
+    if (current_ == 1) {
+        // Channel 1 lies above channel 0: an alpha left by a crossfade would let the old
+        // picture through.
+        for (TileGrid& grid : grids_) {
+            grid.setAlpha(255);
+        }
+    }
 }
 
 void BackgroundLayer::release() {

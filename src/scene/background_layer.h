@@ -14,6 +14,7 @@ class Clock;
 class PkdArchive;
 class QuadBatch;
 class RasterWave;
+class SaveRecord;
 
 // The lowest layer of the scene: two 800 x 600 image channels, one shown and one that the next
 // image is loaded into, and the transitions that bring the hidden one forward (cut, crossfade,
@@ -143,6 +144,18 @@ public:
         logLine_ = line;
     }
 
+    // The live save record that "@bg_load" writes the channel's name into and "@bg_raster" its
+    // raster flag; none (the default) writes nothing. The record must outlive the layer.
+    void attachRecord(SaveRecord* record) { record_ = record; }
+    // Copies the shown channel into the record (the text command's snapshot).
+    void snapshot(SaveRecord& record) const;
+    // Rebuilds the picture from a record's shown channel and channel names.
+    bool restore(const SaveRecord& record);
+
+    // Brings the hidden channel forward at once, opaque (the screen effects' wipe in uncovers
+    // it from under black).
+    void showHidden();
+
     // Rebuilds the picture from save data: stops every transition, loads "BG\" + name into
     // each channel (an empty name clears the channel), sets current. True when every named
     // image loaded.
@@ -184,6 +197,7 @@ private:
     const PkdArchive* systemArchive_ = nullptr;
     const PkdArchive* backgroundArchive_ = nullptr;
     RasterWave* wave_ = nullptr;
+    SaveRecord* record_ = nullptr;
     ImageBuffer image_;
     int32_t diskMs_ = 0;
     int32_t vramMs_ = 0;

@@ -7,9 +7,18 @@
 
 namespace kagami {
 
+class AnimationState;
 class BackgroundLayer;
+class CTEXTBOX;
+struct MessageText;
+class CharacterLayers;
+class Quake;
+class RasterWave;
+class ScreenEffect;
 class ScriptReader;
 class SoundChannels;
+class SystemData;
+class VariableBanks;
 class VariableStatements;
 
 // What a command handler may touch: the script (its next token and its position, for log
@@ -27,10 +36,27 @@ public:
     virtual int32_t gameMode() const = 0;
     // The variable, if and unlock-flag statements.
     virtual VariableStatements& variableStatements() = 0;
+    // The local, affection and system variables.
+    virtual VariableBanks& banks() = 0;
+    // The settings (system.dat).
+    virtual const SystemData& settings() const = 0;
 
     // Subsystems.
     virtual BackgroundLayer& background() = 0;
+    // Music, voices and effects.
     virtual SoundChannels& sound() = 0;
+    // The raster wave of the background, the characters or both.
+    virtual RasterWave& rasterWave() = 0;
+    // The message window, and the speaker table, history and voices of the text commands.
+    virtual CTEXTBOX& textBox() = 0;
+    virtual MessageText& messageText() = 0;
+    // The three character slots.
+    virtual CharacterLayers& characters() = 0;
+    // The full-screen fades and wipes.
+    virtual ScreenEffect& effects() = 0;
+    virtual Quake& quake() = 0;
+    // The sprite animation over slots "B" and "C".
+    virtual AnimationState& animation() = 0;
 
     // Cross-subsystem operations.
     // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.
@@ -41,6 +67,13 @@ public:
     virtual void returnToTitle() = 0;
     // Ends a replayed scene and returns to the gallery or memories screen it came from.
     virtual void leaveReplay(ReplayOrigin origin) = 0;
+    // The text-speed setting (0..7) of the system data.
+    virtual int32_t textSpeed() const = 0;
+    // Loads the special-glyph sheet "textbox\" + name from the system archive into the message
+    // window's glyphs. False when it cannot be read or is not a sheet.
+    virtual bool loadSpecialGlyphs(const std::string& name) = 0;
+    // Forgets the mouse clicks not yet taken, so that none carries over into what follows.
+    virtual void clearPendingClicks() = 0;
 
     // The next script token ("EOF" at the end).
     std::string NextToken();

@@ -1,9 +1,14 @@
 #include "script/command_table.h"
 
 #include "audio/sound_commands.h"
+#include "scene/animation_commands.h"
 #include "scene/background_commands.h"
+#include "scene/character_commands.h"
+#include "scene/effect_commands.h"
+#include "script/choice_commands.h"
 #include "script/command_context.h"
 #include "script/system_commands.h"
+#include "script/text_commands.h"
 
 #include <cstring>
 
@@ -22,67 +27,67 @@ constexpr CommandEntry kCommands[] = {
     {"@ending_start", M::Exact, cmdEndingStart, {}},
     {"]", M::ClickableOnly, cmdClickableEnd, {}},
     {"@exit", M::Exact, cmdExit, {}},
-    {"@textwindow_fast", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@textwindow_fx1", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@textwindow_fx2", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@textwindow", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@text_cls", M::Exact, nullptr, {0, kEnd, B::None}},
-    {"@def_text", M::Exact, nullptr, {-1, kCont, B::DefText}},
-    {"@font_load", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@text,", M::Contains, nullptr, {-1, kEnd, B::Text}},
-    {"@charname_window", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@text_clear", M::Exact, nullptr, {0, kEnd, B::None}},
+    {"@textwindow_fast", M::Exact, cmdTextwindowFast, {}},
+    {"@textwindow_fx1", M::Exact, cmdTextwindowFx1, {}},
+    {"@textwindow_fx2", M::Exact, cmdTextwindowFx2, {}},
+    {"@textwindow", M::Exact, cmdTextwindow, {}},
+    {"@text_cls", M::Exact, cmdTextCls, {}},
+    {"@def_text", M::Exact, cmdDefText, {}},
+    {"@font_load", M::Exact, cmdFontLoad, {}},
+    {"@text,", M::Contains, cmdText, {}},
+    {"@charname_window", M::Exact, cmdCharnameWindow, {}},
+    {"@text_clear", M::Exact, cmdTextClear, {}},
     {"@OMOIDE_FLAG_SET", M::Exact, cmdOmoideFlagSet, {}},
     {"@keywait", M::Exact, cmdKeyWait, {}},
     {"@wait", M::Exact, cmdWait, {}},
-    {"@select", M::Exact, nullptr, {-1, kEnd, B::Select}},
-    {"@battle_select", M::Exact, nullptr, {-1, kEnd, B::BattleSelect}},
+    {"@select", M::Exact, cmdSelect, {}},
+    {"@battle_select", M::Exact, cmdBattleSelect, {}},
     {"@bg_load", M::Exact, cmdBgLoad, {}},
     {"@bg_change", M::Exact, cmdBgChange, {}},
     {"@bg_scroll", M::Exact, cmdBgScroll, {}},
     {"@bg_sync", M::Exact, cmdBgSync, {}},
     {"@bg_wipe3", M::Exact, cmdBgWipe3, {}},
     {"@bg_raster", M::Exact, cmdBgRaster, {}},
-    {"@chr_raster", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@all_raster", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@chr_load", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@chr_change", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@chr_slide_in", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@chr_slide_out", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@chr_turn", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@chr_move", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@chr_setpos", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@chr_show", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@chr_hide", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@chr_fade_in", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@chr_fade_out", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@chr_swap_screen", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@chr_shadow", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@shadow", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@anime_init", M::Exact, nullptr, {0, kEnd, B::None}},
-    {"@anime_set", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@anime_start", M::Exact, nullptr, {0, kEnd, B::None}},
-    {"@anime_pause", M::Exact, nullptr, {0, kEnd, B::None}},
-    {"@anime_play", M::Exact, nullptr, {0, kEnd, B::None}},
-    {"@anime_stop", M::Exact, nullptr, {0, kEnd, B::None}},
-    {"@anime_load", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@effect_quake", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@effect_white_out", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@effect_white_in", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@effect_black_out", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@effect_black_in", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@effect_wipe3_out", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@effect_wipe3_in", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@effect_page_out", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@effect_page_in", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@se_load", M::Exact, cmdSeLoad, {1, kEnd, B::None}},
-    {"@se_play", M::Exact, cmdSePlay, {1, kCont, B::None}},
-    {"@se_loop", M::Exact, cmdSeLoop, {1, kCont, B::None}},
-    {"@se_stop", M::Exact, cmdSeStop, {1, kCont, B::None}},
-    {"@se_volume", M::Exact, cmdSeVolume, {1, kCont, B::None}},
-    {"@se_fade_out", M::Exact, cmdSeFadeOut, {1, kCont, B::None}},
-    {"@bgm_play", M::Exact, cmdBgmPlay, {1, kEnd, B::None}},
-    {"@bgm_stop", M::Exact, cmdBgmStop, {1, kCont, B::None}},
+    {"@chr_raster", M::Exact, cmdChrRaster, {}},
+    {"@all_raster", M::Exact, cmdAllRaster, {}},
+    {"@chr_load", M::Exact, cmdChrLoad, {}},
+    {"@chr_change", M::Exact, cmdChrChange, {}},
+    {"@chr_slide_in", M::Exact, cmdChrSlideIn, {}},
+    {"@chr_slide_out", M::Exact, cmdChrSlideOut, {}},
+    {"@chr_turn", M::Exact, cmdChrTurn, {}},
+    {"@chr_move", M::Exact, cmdChrMove, {}},
+    {"@chr_setpos", M::Exact, cmdChrSetPos, {}},
+    {"@chr_show", M::Exact, cmdChrShow, {}},
+    {"@chr_hide", M::Exact, cmdChrHide, {}},
+    {"@chr_fade_in", M::Exact, cmdChrFadeIn, {}},
+    {"@chr_fade_out", M::Exact, cmdChrFadeOut, {}},
+    {"@chr_swap_screen", M::Exact, cmdChrSwapScreen, {}},
+    {"@chr_shadow", M::Exact, cmdChrShadow, {}},
+    {"@shadow", M::Exact, cmdShadow, {}},
+    {"@anime_init", M::Exact, cmdAnimeInit, {}},
+    {"@anime_set", M::Exact, cmdAnimeSet, {}},
+    {"@anime_start", M::Exact, cmdAnimeStart, {}},
+    {"@anime_pause", M::Exact, cmdAnimePause, {}},
+    {"@anime_play", M::Exact, cmdAnimePlay, {}},
+    {"@anime_stop", M::Exact, cmdAnimeStop, {}},
+    {"@anime_load", M::Exact, cmdAnimeLoad, {}},
+    {"@effect_quake", M::Exact, cmdEffectQuake, {}},
+    {"@effect_white_out", M::Exact, cmdEffectWhiteOut, {}},
+    {"@effect_white_in", M::Exact, cmdEffectWhiteIn, {}},
+    {"@effect_black_out", M::Exact, cmdEffectBlackOut, {}},
+    {"@effect_black_in", M::Exact, cmdEffectBlackIn, {}},
+    {"@effect_wipe3_out", M::Exact, cmdEffectWipe3Out, {}},
+    {"@effect_wipe3_in", M::Exact, cmdEffectWipe3In, {}},
+    {"@effect_page_out", M::Exact, cmdEffectPageOut, {}},
+    {"@effect_page_in", M::Exact, cmdEffectPageIn, {}},
+    {"@se_load", M::Exact, cmdSeLoad, {}},
+    {"@se_play", M::Exact, cmdSePlay, {}},
+    {"@se_loop", M::Exact, cmdSeLoop, {}},
+    {"@se_stop", M::Exact, cmdSeStop, {}},
+    {"@se_volume", M::Exact, cmdSeVolume, {}},
+    {"@se_fade_out", M::Exact, cmdSeFadeOut, {}},
+    {"@bgm_play", M::Exact, cmdBgmPlay, {}},
+    {"@bgm_stop", M::Exact, cmdBgmStop, {}},
     {"@load", M::Exact, cmdLoad, {}},
     {"@jump", M::Exact, cmdJump, {}},
     {"@QUIT_TO_OP", M::Exact, cmdQuitToOp, {}},
@@ -165,12 +170,6 @@ bool consumeArguments(const ArgumentShape& shape, const std::function<std::strin
             break;
         case ArgumentBlock::Text:
             closes = token == "}" || token == "},nowait";
-            break;
-        case ArgumentBlock::Select:
-            closes = token == "}";
-            break;
-        case ArgumentBlock::BattleSelect:
-            closes = token.find("},") != std::string::npos;
             break;
         case ArgumentBlock::None:
             break;

@@ -35,11 +35,6 @@ enum class ArgumentBlock {
     // A text page (the fields sit in the command token itself): seek "{", drop one token (the
     // line end after "{"), then read until "}" or "},nowait"; "EOF" ends it too.
     Text,
-    // Choices: seek "{", then read until the token "}" or "EOF".
-    Select,
-    // Timed choices: seek "{", then read until a token that contains "}," (the closing token
-    // carries the time limit and the time-out target; a bare "}" does not close) or "EOF".
-    BattleSelect,
 };
 // Seeking "{" reads tokens until "{" or "EOF". When "EOF" comes first the block is missing: the
 // frame ends (even for "@def_text", which otherwise continues) and nothing more is read.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/choice_set.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -9,24 +11,24 @@ namespace kagami {
 // scenario's rules compare it as one (and a saved game keeps it), but no rule names a bare
 // number: each value the game uses has a name here.
 namespace ScriptWaitState {
-constexpr int32_t kRun = 0;           // nothing is waited for: the interpreter runs
-constexpr int32_t kTyping = 1;        // a text page is being typed
-constexpr int32_t kStopMarker = 2;    // typing stopped at a "▽" marker, more text follows
-constexpr int32_t kPageEnd = 3;       // the page is complete (also "@keywait")
-constexpr int32_t kScene = 4;         // a scene transition runs (with sceneBusy)
-constexpr int32_t kChoice = 5;        // the choices of "@select" are shown
-constexpr int32_t kClickable = 6;     // the areas of a clickable block wait for a click
-constexpr int32_t kMovieChoice = 7;   // a movie with the choice screen over it, no layers
-constexpr int32_t kPlayerHide = 10;   // the player hides the message window (fade out)
-constexpr int32_t kPlayerShow = 11;   // the player shows it again (fade in)
-constexpr int32_t kWindowClose = 12;  // "@textwindow_fx*" close animation
-constexpr int32_t kWindowOpen = 13;   // "@textwindow_fx*" open animation
+constexpr int32_t kRun = 0;            // nothing is waited for: the interpreter runs
+constexpr int32_t kTyping = 1;         // a text page is being typed
+constexpr int32_t kStopMarker = 2;     // typing stopped at a "▽" marker, more text follows
+constexpr int32_t kPageEnd = 3;        // the page is complete (also "@keywait")
+constexpr int32_t kScene = 4;          // a scene transition runs (with sceneBusy)
+constexpr int32_t kChoice = 5;         // the choices of "@select" are shown
+constexpr int32_t kClickable = 6;      // the areas of a clickable block wait for a click
+constexpr int32_t kMovieChoice = 7;    // a movie with the choice screen over it, no layers
+constexpr int32_t kPlayerHide = 10;    // the player hides the message window (fade out)
+constexpr int32_t kPlayerShow = 11;    // the player shows it again (fade in)
+constexpr int32_t kWindowClose = 12;   // "@textwindow_fx*" close animation
+constexpr int32_t kWindowOpen = 13;    // "@textwindow_fx*" open animation
 constexpr int32_t kWindowFadeOut = 14; // "@textwindow" hide fade
-constexpr int32_t kWindowFadeIn = 15; // "@textwindow" show fade
-constexpr int32_t kTimedChoice = 50;  // the timed choices of "@battle_select"
-constexpr int32_t kTextReset = 200;   // reset the text box for the next text
-constexpr int32_t kResting = 201;     // after kTextReset: nothing handles it
-constexpr int32_t kEndingBreak = 999; // the ending is being broken off (black fade)
+constexpr int32_t kWindowFadeIn = 15;  // "@textwindow" show fade
+constexpr int32_t kTimedChoice = 50;   // the timed choices of "@battle_select"
+constexpr int32_t kTextReset = 200;    // reset the text box for the next text
+constexpr int32_t kResting = 201;      // after kTextReset: nothing handles it
+constexpr int32_t kEndingBreak = 999;  // the ending is being broken off (black fade)
 } // namespace ScriptWaitState
 
 // The full-screen effect kinds ("effect kind" of the interpreter state).
@@ -70,6 +72,8 @@ struct ScenarioState {
     std::vector<bool> ifStack;
     char saveComment[64] = {};
     ReplayOrigin replayOrigin = ReplayOrigin::None;
+    // The choices being offered (or last offered).
+    ChoiceSet choices;
 };
 
 } // namespace kagami

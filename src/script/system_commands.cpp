@@ -1,9 +1,9 @@
 #include "script/system_commands.h"
 
-#include "script/command_context.h"
-#include "script/script_reader.h"
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
+#include "script/command_context.h"
+#include "script/script_reader.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -100,9 +100,7 @@ ScriptFlow cmdOmoideFlagSet(CommandContext& context, const std::string&) {
     return context.variableStatements().runOmoideFlagSet();
 }
 
-ScriptFlow cmdLoad(CommandContext& context, const std::string&) {
-    context.recordReadPosition();
-    std::string name = context.NextToken();
+void loadScenarioScript(CommandContext& context, std::string name) {
     if (name.find(".scp") == std::string::npos) {
         name += ".scp";
     }
@@ -113,18 +111,18 @@ ScriptFlow cmdLoad(CommandContext& context, const std::string&) {
         context.LogScript(formatText("ERROR: Load fail [%s]", name.c_str()));
     }
     context.state().clickableActive = false;
-    return ScriptFlow::EndFrame;
 }
 
-ScriptFlow cmdJump(CommandContext& context, const std::string&) {
-    const std::string target = context.NextToken();
-    switch (context.script().FindLabel(target, context.state().clickableActive)) {
+void jumpToLabel(CommandContext& context, const std::string& target) {
+    ScenarioState& state = context.state();
+    switch (context.script().FindLabel(target, state.clickableActive)) {
     case -1:
-        context.LogScript(formatText(sjis("ERROR : ラベル %s はスクリプトファイル %s にありません。"),
-                                  target.c_str(), context.script().FileName().c_str()));
+        context.LogScript(
+            formatText(sjis("ERROR : ラベル %s はスクリプトファイル %s にありません。"),
+                       target.c_str(), context.script().FileName().c_str()));
         break;
     case 1:
-        context.state().clickableActive = false;
+        state.clickableActive = false;
         context.LogScript(
             formatText(sjis("JUMP : ラベル %s は@clickableのスコープ外です"), target.c_str()));
         [[fallthrough]];
@@ -132,6 +130,16 @@ ScriptFlow cmdJump(CommandContext& context, const std::string&) {
         context.LogScript(formatText(sjis("JUMP : ラベル %s "), target.c_str()));
         break;
     }
+}
+
+ScriptFlow cmdLoad(CommandContext& context, const std::string&) {
+    context.recordReadPosition();
+    loadScenarioScript(context, context.NextToken());
+    return ScriptFlow::EndFrame;
+}
+
+ScriptFlow cmdJump(CommandContext& context, const std::string&) {
+    jumpToLabel(context, context.NextToken());
     return ScriptFlow::Continue;
 }
 

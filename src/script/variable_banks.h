@@ -54,6 +54,10 @@ public:
     // The variable a successfully parsed reference names.
     int32_t value(Reference ref) const;
     void setValue(Reference ref, int32_t value);
+    // Local variable $[index]; an index outside the bank reads 0.
+    int32_t local(int index) const {
+        return index >= 0 && index < kLocalCount ? local_[static_cast<size_t>(index)] : 0;
+    }
 
     // Logs one change line ("ローカル変数 : $[3] (0) -> (1)" and its affection and system forms).
     static void logChange(Reference ref, int32_t before, int32_t after, const std::string& source,

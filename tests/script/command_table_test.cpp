@@ -73,19 +73,15 @@ TEST(CommandTableTest, UnbuiltRowsConsumeExactlyTheHandlersTokens) {
         bool endsFrame;
     };
     const Case cases[] = {
-        {"@chr_load", "A,ev01 \n", "\n", true},
+        {"@movie_load", "ev01 \n", "\n", true},
         {"@se_play", "0 \n", "\n", false},
-        {"@anime_start", "\n", "\n", true},
+        {"@movie_stop", "\n", "\n", true},
         // Records take four tokens whatever they hold; "}" only closes at a record start.
         {"@def_text", "{ \n 5 Name 0FF0 on \n 6 } 0 off \n } \n", "\n", false},
         {"@def_text", "\n", "EOF", true},
         // The token after "{" is dropped even when it is a text line.
         {"@text,1", "{ } \n line1 \n },nowait X", "X", true},
         {"@text,1", "{ \n line1 \n line2 \n } X", "X", true},
-        {"@select", "{ \n a,*x \n b,*y \n } X", "X", true},
-        {"@select", "A,ev01 \n", "EOF", true},
-        // Only a token holding "}," closes a timed choice.
-        {"@battle_select", "{ \n a,*x,1 \n } \n },10,*late X", "X", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.rest);
@@ -102,6 +98,9 @@ TEST(CommandTableTest, UnbuiltRowsConsumeExactlyTheHandlersTokens) {
         ScenarioState state;
         const CommandEntry* row = dispatchCommand(state, c.command);
         ASSERT_NE(row, nullptr);
+        if (row->handler) {
+            continue; // built since: its handler reads the arguments
+        }
         EXPECT_EQ(consumeArguments(row->shape, nextToken), c.endsFrame);
         EXPECT_EQ(nextToken(), c.next);
     }

@@ -1,5 +1,6 @@
 // The interpreter loop on a thin command context, frame by frame: which statements run in a frame,
 // where the frame ends, and the log lines a script produces.
+#include "render/ctextbox.h"
 #include "support/test_command_context.h"
 
 #include "audio/sound_channels.h"
@@ -26,6 +27,7 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_);
         EngineLog::instance().clear();
+        game_.box = &box_;
         game_.soundChannels = &sound_; // without a device: every sound command fails quietly
     }
     void TearDown() override {
@@ -46,8 +48,10 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path previous_;
-    SoundChannels sound_;
     test::TestCommandContext game_;
+    // Text statements hand their pages to a message window (never drawn here).
+    CTEXTBOX box_;
+    SoundChannels sound_;
 };
 
 TEST_F(InterpreterTest, ContinuingStatementsRunToTheEndInOneFrame) {
@@ -82,8 +86,8 @@ TEST_F(InterpreterTest, FrameEndsWhereTheCommandTableSays) {
         {"assignment ends the frame", {"$[0] = 5", "$[0]++"}, {5, 6}},
         {"wait ends the frame", {"$[0]++", "@wait 0", "$[0]++"}, {1, 2}},
         {"keywait ends with wait 3", {"@keywait", "$[0]++"}, {0}, 3},
-        {"text statements end the frame", {"@text,1 {", "\"line\"", "}", "$[0]++"}, {0, 1}},
-        {"a token containing @text, is text", {"x@text,1 {", "}", "$[0]++"}, {0, 1}},
+        {"text statements end the frame", {"@text,1 {", "\"line\"", "}", "$[0]++"}, {0, 1}, 1},
+        {"a token containing @text, is text", {"x@text,1 {", "}", "$[0]++"}, {0, 1}, 1},
         {"if ends the frame", {"if( 1 == 1 ){", "$[0]++", "}", "$[0]++"}, {0, 2}},
         {"effect play continues, music play ends",
          {"@se_play a,1", "$[0]++", "@bgm_play b", "$[0]++"},

@@ -1,23 +1,49 @@
 #pragma once
 
+#include "core/input_devices.h"
+#include "core/triggered.h"
+#include "save/system_data.h"
+#include "screens/choice_screen.h"
 #include "script/command_context.h"
+#include "script/message_text.h"
 #include "script/read_position_map.h"
+#include "script/scenario_context.h"
 #include "script/script_reader.h"
 #include "script/variable_banks.h"
 #include "script/variable_statements.h"
+#include "support/fake_input.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace kagami::test {
 
-// A thin command context for handler and interpreter tests: a real script reader, scenario
-// state and variable banks, and records of the cross-subsystem operations. Subsystems are
+// A thin scenario context for handler, interpreter and screen tests: a real script reader,
+// scenario state, variable banks and input devices over a fake input source, and records of the
+// cross-subsystem operations. Subsystems are
 // plugged in by pointer where a test needs them (the real layer on the recording renderer);
 // asking for one that is not plugged in aborts the test.
-class TestCommandContext : public CommandContext, public VariableStatements::Context {
+class TestCommandContext : public ScenarioContext, public VariableStatements::Context {
 public:
+    TestCommandContext() {
+        devices.Init(&source);
+        frameInput.active = true;
+    }
+
+    // One frame of input: the keys held now (pressed when they were not held before) and the
+    // click flags, as the frame procedure would set them.
+    void setKeys(std::initializer_list<uint8_t> held) {
+        std::fill(std::begin(source.keys), std::end(source.keys), 0);
+        for (uint8_t code : held) {
+            source.keys[code] = 0x80;
+        }
+        devices.PollKeyboard();
+    }
+
     // Loads text as the current script (lines joined with CR LF).
     void load(const std::string& name, const std::vector<std::string>& lines) {
         std::string text;
@@ -31,8 +57,16 @@ public:
     ScenarioState& state() override { return scenario; }
     int32_t gameMode() const override { return mode; }
     VariableStatements& variableStatements() override { return statements; }
+    const SystemData& settings() const override { return systemData; }
     BackgroundLayer& background() override { return need(backgroundLayer); }
     SoundChannels& sound() override { return need(soundChannels); }
+    RasterWave& rasterWave() override { return need(raster); }
+    CTEXTBOX& textBox() override { return need(box); }
+    MessageText& messageText() override { return message; }
+    CharacterLayers& characters() override { return need(characterLayers); }
+    ScreenEffect& effects() override { return need(screenEffect); }
+    Quake& quake() override { return need(quakeEffect); }
+    AnimationState& animation() override { return need(animationState); }
     void markCgSeen(const std::string& lowerKey) override { cgsSeen.push_back(lowerKey); }
     void recordReadPosition() override {
         readPositions.record(reader.FileName(), reader.LineNumber());
@@ -42,6 +76,20 @@ public:
         scenario.replayOrigin = ReplayOrigin::None;
         replaysLeft.push_back(origin);
     }
+
+    InputDevices& input() override { return devices; }
+    const FrameInput& frame() const override { return frameInput; }
+    SceneTiming sceneTiming() const override { return timing; }
+    bool Triggered(int kind, const ScreenRect* area) override {
+        return kagami::Triggered(devices, frameInput, kind, area);
+    }
+    ChoiceScreen& choiceScreen() override { return choices; }
+    int32_t textSpeed() const override { return speed; }
+    bool loadSpecialGlyphs(const std::string& name) override {
+        specialGlyphLoads.push_back(name);
+        return specialGlyphsLoad;
+    }
+    void clearPendingClicks() override { ++clickClears; }
 
     std::string NextToken() override { return CommandContext::NextToken(); }
     std::string scriptFileName() const override { return reader.FileName(); }
@@ -63,8 +111,25 @@ public:
     VariableBanks variableBanks{local, favour, system};
     VariableStatements statements{*this};
     ReadPositionMap readPositions;
+    SystemData systemData;
     BackgroundLayer* backgroundLayer = nullptr;
     SoundChannels* soundChannels = nullptr;
+    RasterWave* raster = nullptr;
+    FakeInput source;
+    InputDevices devices;
+    FrameInput frameInput;
+    SceneTiming timing;
+    ChoiceScreen choices;
+    CTEXTBOX* box = nullptr;
+    MessageText message;
+    int32_t speed = 4;
+    bool specialGlyphsLoad = true;
+    std::vector<std::string> specialGlyphLoads;
+    int clickClears = 0;
+    CharacterLayers* characterLayers = nullptr;
+    ScreenEffect* screenEffect = nullptr;
+    Quake* quakeEffect = nullptr;
+    AnimationState* animationState = nullptr;
 
     std::vector<std::string> cgsSeen;
     std::vector<ReplayOrigin> replaysLeft;

@@ -6,7 +6,8 @@
 //   kagami-demo-art OUTDIR
 //
 // writes OUTDIR/bg/BG/*.png, OUTDIR/system/SYSTEM/*.png, OUTDIR/chr/CHR/*.png and
-// OUTDIR/thumb/THUMB/*/01.png, creating the folders; an existing file is replaced. Exit status
+// OUTDIR/thumb/THUMB/*/01.png (and the message window's images and special-glyph sheet under
+// OUTDIR/system/textbox/), creating the folders; an existing file is replaced. Exit status
 // 0 on success, 1 when a file cannot be written, 2 on a usage error.
 
 #include "resource/png_encoder.h"
@@ -544,6 +545,10 @@ struct Look {
     Color hair, skin, top, bottom, trim, eyes;
     bool longHair; // long hair and a ribbon, or short hair and a necktie
     bool smile;
+    // 1 open, 0 shut: the frames of a blink.
+    float eyeOpen = 1.0f;
+    // Twin tails instead of a plain bob (with short hair).
+    bool tails = false;
 };
 
 // A stylised figure from the head to the knees, standing on the picture's centre line.
@@ -558,6 +563,18 @@ Image makeFigure(const Look& look) {
     } else {
         fillEllipse(img, cx, 166, 90, 98, look.hair);
         fillRoundRect(img, cx - 90, 150, cx + 90, 236, 36, look.hair);
+    }
+    if (look.tails) {
+        for (int side = -1; side <= 1; side += 2) {
+            fillEllipse(img, cx + side * 112.0f, 150, 22, 22, look.trim);
+            fillPolygon(img,
+                        {{cx + side * 100.0f, 150},
+                         {cx + side * 150.0f, 170},
+                         {cx + side * 158.0f, 330},
+                         {cx + side * 128.0f, 380},
+                         {cx + side * 112.0f, 250}},
+                        look.hair);
+        }
     }
     for (int side = -1; side <= 1; side += 2) {
         strokeLine(img, {cx + side * 86.0f, 320}, {cx + side * 110.0f, 490}, 40, fold);
@@ -595,11 +612,20 @@ Image makeFigure(const Look& look) {
     fillEllipse(img, cx - 30, 112, 30, 10, hex(0xFFFFFF, 0.2f));
     for (int side = -1; side <= 1; side += 2) {
         const float ex = cx + side * 30.0f;
-        fillEllipse(img, ex, 198, 13, 17, hex(0xFFFFFF));
-        fillEllipse(img, ex, 200, 10, 14, look.eyes);
-        fillEllipse(img, ex, 203, 5, 7, hex(0x101018));
-        fillEllipse(img, ex - 4, 194, 3.5f, 4.5f, hex(0xFFFFFF));
-        strokePolyline(img, arc(ex, 199, 15, 18, 20, 160, 12), 3.5f, hex(0x2A1A1A));
+        const float open = look.eyeOpen;
+        if (open > 0.05f) {
+            // A closing lid squeezes the eye towards its lower edge.
+            const float ey = 198 + 17 * (1 - open);
+            fillEllipse(img, ex, ey, 13, 17 * open, hex(0xFFFFFF));
+            fillEllipse(img, ex, ey + 2 * open, 10, 14 * open, look.eyes);
+            fillEllipse(img, ex, ey + 5 * open, 5, 7 * open, hex(0x101018));
+            if (open > 0.6f) {
+                fillEllipse(img, ex - 4, ey - 4 * open, 3.5f, 4.5f * open, hex(0xFFFFFF));
+            }
+            strokePolyline(img, arc(ex, ey + 1, 15, 18 * open, 20, 160, 12), 3.5f, hex(0x2A1A1A));
+        } else {
+            strokePolyline(img, arc(ex, 208, 15, 6, 200, 340, 12), 3.5f, hex(0x2A1A1A));
+        }
         fillEllipse(img, ex + side * 14.0f, 226, 14, 7, hex(0xFF7A8A, 0.35f));
     }
     if (look.smile) {
@@ -610,6 +636,11 @@ Image makeFigure(const Look& look) {
         strokePolyline(img, arc(cx, 228, 9, 3, 200, 340, 8), 2.5f, hex(0x5A2020));
     }
     return img;
+}
+
+Image blinkFrame(Look look, float eyeOpen) {
+    look.eyeOpen = eyeOpen;
+    return makeFigure(look);
 }
 
 // ---- output ----
@@ -654,6 +685,145 @@ bool writePng(const fs::path& path, const Image& img) {
     return ok;
 }
 
+// The message window, 800 x 128: a translucent night-blue panel with a pale rim and a thin inner
+// line, as the game cuts it into its two window images.
+Image makeMessageWindow() {
+    Image img(kScreenW, 128, true, Color{0, 0, 0, 0});
+    fillRoundRect(img, 6, 4, 794, 124, 14, hex(0x141C38, 0.80f));
+    gradient(img, 12, 8, 788, 40, hex(0x3A4C8A, 0.22f), hex(0x3A4C8A, 0.0f));
+    strokeRoundRect(img, 6, 4, 794, 124, 14, 2.5f, hex(0xD8E0F4, 0.85f));
+    strokeRoundRect(img, 12, 10, 788, 118, 10, 1.0f, hex(0x8898C8, 0.55f));
+    return img;
+}
+
+// Copies a w x h block of src at (sx, sy) to dst at (dx, dy).
+void copyBlock(Image& dst, const Image& src, int dx, int dy, int sx, int sy, int w, int h) {
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            dst.at(dx + x, dy + y) = src.at(sx + x, sy + y);
+        }
+    }
+}
+
+// "textbox\textbox_bg1.png": window x 0-255 in the top half, x 256-511 in the bottom half.
+Image makeTextboxBg1() {
+    const Image window = makeMessageWindow();
+    Image img(256, 256, true, Color{0, 0, 0, 0});
+    copyBlock(img, window, 0, 0, 0, 0, 256, 128);
+    copyBlock(img, window, 0, 128, 256, 0, 256, 128);
+    return img;
+}
+
+// "textbox\textbox_bg2.png": window x 512-767 on top, x 768-799 bottom left, and the 224 x 48
+// name plate at (32, 128).
+Image makeTextboxBg2() {
+    const Image window = makeMessageWindow();
+    Image img(256, 256, true, Color{0, 0, 0, 0});
+    copyBlock(img, window, 0, 0, 512, 0, 256, 128);
+    copyBlock(img, window, 0, 128, 768, 0, 32, 128);
+    Image plate(224, 48, true, Color{0, 0, 0, 0});
+    fillRoundRect(plate, 4, 6, 220, 46, 10, hex(0x1E2850, 0.85f));
+    strokeRoundRect(plate, 4, 6, 220, 46, 10, 2.0f, hex(0xE8D8A8, 0.9f));
+    fillEllipse(plate, 14, 26, 3, 3, hex(0xE8D8A8, 0.9f));
+    fillEllipse(plate, 210, 26, 3, 3, hex(0xE8D8A8, 0.9f));
+    copyBlock(img, plate, 32, 128, 0, 0, 224, 48);
+    return img;
+}
+
+// "textbox\text_table1.png": the 14 frames of the click-wait cursor (row 3 cells 2-7, row 4
+// cells 0-7): a small mirror-shard diamond turning about its vertical axis and glinting.
+Image makeTextTable() {
+    Image img(256, 256, true, Color{0, 0, 0, 0});
+    for (int f = 0; f < 14; ++f) {
+        const int cell = 3 * 8 + 2 + f;
+        const float cx = static_cast<float>((cell % 8) * 32 + 16);
+        const float cy = static_cast<float>((cell / 8) * 32 + 16);
+        const float turn = std::cos(2 * kPi * static_cast<float>(f) / 14.0f);
+        const float half = 2.0f + 7.0f * std::abs(turn);
+        const float bob = 2.0f * std::sin(2 * kPi * static_cast<float>(f) / 14.0f);
+        const std::vector<Point> diamond = {
+            {cx, cy - 10 + bob}, {cx + half, cy + bob}, {cx, cy + 10 + bob}, {cx - half, cy + bob}};
+        fillPolygon(img, diamond, turn > 0 ? hex(0xE8EEFF) : hex(0xA8B8E8));
+        strokePolyline(img, {diamond[0], diamond[1], diamond[2], diamond[3], diamond[0]}, 1.2f,
+                       hex(0x3A4C8A));
+    }
+    return img;
+}
+
+// The special-glyph sheet "textbox\special.bmp": 16 circled numbers 1-16 in a 128 x 128 sheet
+// of 4-bit grey levels (cells of 32 x 32 in rows of four), written as a 4-bit BMP.
+std::vector<uint8_t> makeSpecialGlyphBmp() {
+    // Seven-segment digits: segments a b c d e f g as bits 0..6.
+    constexpr uint8_t kSegments[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
+    Image sheet(128, 128, true, Color{0, 0, 0, 0});
+    const Color ink = hex(0xFFFFFF);
+    for (int i = 0; i < 16; ++i) {
+        const float x0 = static_cast<float>((i % 4) * 32);
+        const float y0 = static_cast<float>((i / 4) * 32);
+        strokeEllipse(sheet, x0 + 16, y0 + 16, 12.5f, 12.5f, 1.6f, ink);
+        const int number = i + 1;
+        const std::string digits = std::to_string(number);
+        const float w = digits.size() == 1 ? 7.0f : 5.0f;
+        const float gap = 2.5f;
+        float left = x0 + 16 - (static_cast<float>(digits.size()) * (w + gap) - gap) / 2;
+        for (char d : digits) {
+            const uint8_t seg = kSegments[d - '0'];
+            const float t = y0 + 9, m = y0 + 16, b = y0 + 23, l = left, r = left + w;
+            const Point lines[7][2] = {{{l, t}, {r, t}}, {{r, t}, {r, m}}, {{r, m}, {r, b}},
+                                       {{l, b}, {r, b}}, {{l, m}, {l, b}}, {{l, t}, {l, m}},
+                                       {{l, m}, {r, m}}};
+            for (int s = 0; s < 7; ++s) {
+                if (seg & (1 << s)) {
+                    strokeLine(sheet, lines[s][0], lines[s][1], 1.6f, ink);
+                }
+            }
+            left += w + gap;
+        }
+    }
+    std::vector<uint8_t> bmp(118 + 8192, 0);
+    auto put32 = [&bmp](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) {
+            bmp[at + k] = static_cast<uint8_t>(v >> (8 * k));
+        }
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<uint32_t>(bmp.size()));
+    put32(10, 118);
+    put32(14, 40);
+    put32(18, 128);
+    put32(22, 128);
+    bmp[26] = 1;
+    bmp[28] = 4;
+    put32(34, 8192);
+    put32(46, 16);
+    for (int level = 0; level < 16; ++level) {
+        const auto grey = static_cast<uint8_t>(level * 17);
+        bmp[54 + level * 4] = bmp[55 + level * 4] = bmp[56 + level * 4] = grey;
+    }
+    // Rows bottom up; the level is the coverage in sixteenths.
+    for (int y = 0; y < 128; ++y) {
+        uint8_t* row = &bmp[118 + static_cast<size_t>(127 - y) * 64];
+        for (int x = 0; x < 128; ++x) {
+            const int level = std::min(15, static_cast<int>(std::lround(sheet.at(x, y).a * 15)));
+            row[x / 2] |= static_cast<uint8_t>(x % 2 == 0 ? level << 4 : level);
+        }
+    }
+    return bmp;
+}
+
+bool writeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
 struct Output {
     const char* path;
     std::function<Image()> make;
@@ -678,6 +848,21 @@ int run(const fs::path& outDir) {
                    .eyes = hex(0x2E7A5A),
                    .longHair = false,
                    .smile = false};
+    Look renSmile = ren;
+    renSmile.smile = true;
+    const Look mio{.hair = hex(0xE8C46A),
+                   .skin = hex(0xFFE8DA),
+                   .top = hex(0xF2A8C0),
+                   .bottom = hex(0x6A4A8A),
+                   .trim = hex(0xFFFFFF),
+                   .eyes = hex(0x4A6AC8),
+                   .longHair = false,
+                   .smile = false,
+                   .tails = true};
+    Look mioSmile = mio;
+    mioSmile.smile = true;
+    // Akane's blink, one frame per animation buffer: open, half shut, shut, half open.
+    const float blink[] = {1.0f, 0.45f, 0.0f, 0.6f};
     const std::vector<Output> outputs = {
         {"bg/BG/hall.png", makeHall},
         {"bg/BG/garden.png", makeGarden},
@@ -693,10 +878,20 @@ int run(const fs::path& outDir) {
         {"system/SYSTEM/systex2.png", makeSystex2},
         {"system/SYSTEM/systex3.png", makeSystex3},
         {"system/SYSTEM/dialog_base1.png", makeDialogBase},
+        {"system/textbox/textbox_bg1.png", makeTextboxBg1},
+        {"system/textbox/textbox_bg2.png", makeTextboxBg2},
+        {"system/textbox/text_table1.png", makeTextTable},
         {"system/SYSTEM/TITLE/title.png", makeTitle},
         {"chr/CHR/akane_normal.png", [&] { return makeFigure(akane); }},
         {"chr/CHR/akane_smile.png", [&] { return makeFigure(akaneSmile); }},
         {"chr/CHR/ren_normal.png", [&] { return makeFigure(ren); }},
+        {"chr/CHR/ren_smile.png", [&] { return makeFigure(renSmile); }},
+        {"chr/CHR/mio_normal.png", [&] { return makeFigure(mio); }},
+        {"chr/CHR/mio_smile.png", [&] { return makeFigure(mioSmile); }},
+        {"chr/CHR/akane_blink0.png", [&] { return blinkFrame(akane, blink[0]); }},
+        {"chr/CHR/akane_blink1.png", [&] { return blinkFrame(akane, blink[1]); }},
+        {"chr/CHR/akane_blink2.png", [&] { return blinkFrame(akane, blink[2]); }},
+        {"chr/CHR/akane_blink3.png", [&] { return blinkFrame(akane, blink[3]); }},
         {"thumb/THUMB/CGMODE/01.png", [] { return scaledDown(makeGarden(), 5); }},
         {"thumb/THUMB/OMOIDEMODE/01.png", [] { return scaledDown(makeNight(), 5); }},
     };
@@ -706,6 +901,10 @@ int run(const fs::path& outDir) {
             std::fprintf(stderr, "kagami-demo-art: cannot write %s\n", path.c_str());
             return 1;
         }
+    }
+    if (!writeFile(outDir / "system/textbox/special.bmp", makeSpecialGlyphBmp())) {
+        std::fprintf(stderr, "kagami-demo-art: cannot write the special-glyph sheet\n");
+        return 1;
     }
     return 0;
 }

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace kagami {
+
+class ScenarioContext;
+
+// The scenario mode (game mode 2): its per-frame logic procedure `ScenarioFrame`, which runs the
+// interpreter when nothing is waited for and otherwise handles what the wait state is waiting
+// for, and its drawing procedure, which draws the layers the wait state calls for, in order.
+// Owned by the game object; both run once per frame on the main thread while the mode is 2.
+class ScenarioMode {
+public:
+    // What the drawing procedure can draw, in the order a row lists them.
+    enum class Layer : uint8_t {
+        QuakeOffsets, // apply the quake's offsets to what follows (when a quake runs)
+        Background,
+        Movie, // the movie layer, while a movie plays in the scene
+        Characters,
+        Choice,      // the choice screen
+        TimedChoice, // the timed choice screen
+        Controls,    // the message window with its button bar
+        Clickable,   // the clickable areas of a script
+        QuakeBorder, // the black bands a quake uncovers
+        BlackFade,   // the black overlay of a broken-off ending
+    };
+
+    // The layers one range of wait states draws, in order.
+    struct DrawRow {
+        int32_t firstWait;
+        int32_t lastWait;
+        std::span<const Layer> layers;
+    };
+
+    // The drawing table: wait state -> layers, in order. A wait state no row names draws the
+    // first row's layers.
+    static std::span<const DrawRow> drawTable();
+    // The layers the drawing procedure draws for a wait state.
+    static std::span<const Layer> layersFor(int32_t scriptWait);
+
+    explicit ScenarioMode(ScenarioContext& context) : context_(context) {}
+
+    // The logic procedure: once per frame before drawing.
+    void ScenarioFrame();
+    // The drawing procedure: advances the scene's animations by the frame time, draws the
+    // layers of the current wait state and ends the waits that the animations end.
+    void ScenarioDraw();
+
+private:
+    void drawLayer(Layer layer);
+    // The message window: types the page (wait state 1), ends the wait at a stop marker or at
+    // the page end, and runs the window animations and fades that hold the script.
+    void typeText();
+    void leavePageWait();
+    void updateTextWindow();
+    void updateWaitTimer();
+
+    ScenarioContext& context_;
+    // The quake's offsets for this frame's background and characters.
+    float quakeX_ = 0;
+    float quakeY_ = 0;
+};
+
+} // namespace kagami
