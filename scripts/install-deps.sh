@@ -10,6 +10,7 @@ packages=(
     libegl1 libegl-mesa0 libgl1-mesa-dri
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     xvfb xauth
+    sox vorbis-tools espeak-ng
 )
 
 missing=()
