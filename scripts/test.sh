@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Kagami twice (optimised, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs the whole test suite on both builds.
+# Installs what is needed, builds Kagami twice (Release with the benchmarks, and Debug with
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs the whole test suite on both builds.
+# Between them the two builds compile everything at -O3 and at -O0 with -Werror.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,6 +21,6 @@ run_build() {
 }
 
 echo "== optimised build =="
-run_build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAGAMI_BUILD_BENCH=OFF
+run_build build-test -DCMAKE_BUILD_TYPE=Release -DKAGAMI_BUILD_BENCH=ON
 echo "== sanitizer build =="
 run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKAGAMI_SANITIZE=ON -DKAGAMI_BUILD_BENCH=OFF

@@ -4,6 +4,7 @@
 #include "audio/sound_channels.h"
 #include "core/archives.h"
 #include "core/frame_input.h"
+#include "core/frame_schedule.h"
 #include "core/game_mode.h"
 #include "core/input_devices.h"
 #include "platform/font_rasterizer.h"
@@ -21,8 +22,8 @@
 #include "scene/quake.h"
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
-#include "scene/screen_effect.h"
 #include "screens/choice_screen.h"
+#include "scene/screen_effect.h"
 #include "screens/extra_mode_config.h"
 #include "script/message_text.h"
 #include "script/read_position_map.h"
@@ -87,6 +88,9 @@ public:
     // Shared state read by many parts of the game.
     // What every mode reads of this frame.
     FrameInput frame;
+    // When the next frame is needed: cleared before every frame; whatever animates or waits for
+    // a time says so here, or the loop may sleep until input (see FrameSchedule).
+    FrameSchedule schedule;
     bool fullInstall = false;
     bool displaySwitchRequested = false;
     bool ready = false;
@@ -118,8 +122,6 @@ public:
     ManagedTexture systemTextures[3];
     RasterWave rasterWave;
     BackgroundLayer background;
-    // Music, voices, effects and interface sounds, with the sound state a saved game keeps.
-    SoundChannels sound;
     // The choice screens of "@select" and "@battle_select".
     ChoiceScreen choiceScreen;
     // The message window, the message font and its glyph cells, and what the text commands
@@ -135,6 +137,8 @@ public:
     Quake quake;
     // The live save record: the layers write their image names and raster flags into it.
     SaveRecord record;
+    // Music, voices, effects and interface sounds, with the sound state a saved game keeps.
+    SoundChannels sound;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;

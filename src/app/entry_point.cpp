@@ -2,6 +2,7 @@
 
 #include "app/app_config.h"
 #include "app/cdirectx9.h"
+#include "app/frame_pacer.h"
 #include "app/launch_options.h"
 #include "app/log_file_writer.h"
 #include "app/screenshot_writer.h"
@@ -122,6 +123,7 @@ int InitInstance(Engine& e) {
             MessageIcon::Error);
         return 0;
     }
+    e.platform->renderer().setFullRedraw(e.options.fullRedraw);
     e.platform->showWindow();
     return 1;
 }
@@ -152,9 +154,12 @@ void writeAudioOut(Engine& e) {
     }
 }
 
-// The frame loop: events first, then one tick. Returns the exit code.
+// The frame loop: events first, then one tick, then a sleep until the next frame is due or
+// input arrives. Returns the exit code.
 int RunMainLoop(Engine& e) {
     CADV& game = gDirectX9.game;
+    Clock& clock = e.platform->clock();
+    FramePacer pacer;
     uint32_t frame = 0;
     bool running = true;
     std::vector<PlatformEvent> events;
@@ -206,10 +211,19 @@ int RunMainLoop(Engine& e) {
         // Headless, the sound is mixed up to this frame's time first, so that whatever the
         // frame's logic does to the sound is heard from this frame's time on.
         game.sound.advance();
+        const uint32_t frameStart = clock.now();
         gDirectX9.FrameTick();
         if (gDirectX9.quitRequested) {
             running = false;
+            break;
         }
+        e.platform->waitForEvents(pacer.afterFrame(frameStart, clock.now(),
+                                                   gDirectX9.framePresented,
+                                                   e.platform->pacedByDisplay(), game.schedule));
+    }
+    if (e.options.frameStats) {
+        std::fprintf(stderr, "frames %u presents %llu\n", frame,
+                     static_cast<unsigned long long>(e.platform->presentCount()));
     }
     return 0;
 }

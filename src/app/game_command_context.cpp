@@ -20,10 +20,6 @@ BackgroundLayer& GameCommandContext::background() {
     return game_.background;
 }
 
-SoundChannels& GameCommandContext::sound() {
-    return game_.sound;
-}
-
 RasterWave& GameCommandContext::rasterWave() {
     return game_.rasterWave;
 }
@@ -92,6 +88,10 @@ bool GameCommandContext::Triggered(int kind, const ScreenRect* area) {
 
 ChoiceScreen& GameCommandContext::choiceScreen() {
     return game_.choiceScreen;
+}
+
+SoundChannels& GameCommandContext::sound() {
+    return game_.sound;
 }
 
 void GameCommandContext::markCgSeen(const std::string& lowerKey) {

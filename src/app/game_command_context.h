@@ -20,7 +20,6 @@ public:
     VariableStatements& variableStatements() override { return statements_; }
     const SystemData& settings() const override;
     BackgroundLayer& background() override;
-    SoundChannels& sound() override;
     RasterWave& rasterWave() override;
     CTEXTBOX& textBox() override;
     MessageText& messageText() override;
@@ -28,6 +27,7 @@ public:
     ScreenEffect& effects() override;
     Quake& quake() override;
     AnimationState& animation() override;
+    SoundChannels& sound() override;
     void markCgSeen(const std::string& lowerKey) override;
     void recordReadPosition() override;
     void returnToTitle() override;

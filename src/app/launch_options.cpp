@@ -25,7 +25,7 @@ bool parseNumber(const std::string& text, int64_t min, int64_t max, int64_t& out
 const char* LaunchOptions::usage() {
     return "usage: kagami [--game DIR] [--headless] [--frames N] [--frame-ms MS] [--input FILE]\n"
            "              [--screenshot N:FILE.png]... [--audio-out FILE.wav] [--log-stdout]\n"
-           "              [--start NAME[:LABEL]]\n"
+           "              [--start NAME[:LABEL]] [--full-redraw] [--frame-stats]\n"
            "              [-window] [-full] [-low_movie]\n";
 }
 
@@ -94,6 +94,10 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
                 error = "--start takes NAME or NAME:LABEL";
                 return false;
             }
+        } else if (arg == "--full-redraw") {
+            fullRedraw = true;
+        } else if (arg == "--frame-stats") {
+            frameStats = true;
         } else if (arg == "--help" || arg == "-h") {
             help = true;
         } else {

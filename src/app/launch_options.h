@@ -20,6 +20,10 @@ struct LaunchOptions {
     std::string audioOut; // headless: the WAV file the whole mix is written to at the end
     bool logStdout = false;
     std::string startScript; // NAME or NAME:LABEL
+    // Draw and present every frame whole instead of only what changed (for comparisons).
+    bool fullRedraw = false;
+    // At exit, print the frames run and the pictures presented to stderr.
+    bool frameStats = false;
     bool help = false;
     // Every argument that is not a harness flag, joined with spaces.
     std::string commandLine;

@@ -9,9 +9,14 @@ void HeadlessPlatform::beginFrame(uint32_t frameNumber) {
     SdlPlatform::beginFrame(frameNumber);
 }
 
-void HeadlessPlatform::present() {
-    // Nothing to show and nothing to wait for: the virtual clock sets the pace.
-    renderer_.flush();
+bool HeadlessPlatform::present() {
+    // Nothing to show and nothing to wait for (the virtual clock sets the pace), but the frame
+    // is completed like a shown one, and counted when it would have been shown.
+    if (!renderer_.finish()) {
+        return false;
+    }
+    ++presents_;
+    return true;
 }
 
 AudioDevice* HeadlessPlatform::openAudio(std::string&) {

@@ -16,7 +16,9 @@ public:
     bool headless() const override { return true; }
     Clock& clock() override { return virtualClock_; }
     void beginFrame(uint32_t frameNumber) override;
-    void present() override;
+    bool present() override;
+    bool pacedByDisplay() const override { return false; }
+    void waitForEvents(uint32_t) override {}
     AudioDevice* openAudio(std::string& error) override;
 
 protected:

@@ -58,8 +58,18 @@ public:
     virtual void beginFrame(uint32_t frameNumber) = 0;
     // Takes every waiting window event (non-blocking); input events update the input state.
     virtual void pumpEvents(std::vector<PlatformEvent>& events) = 0;
-    // Shows the back buffer scaled to the window; paces the loop to the display (or 60 Hz).
-    virtual void present() = 0;
+    // Ends the frame: draws what differs from the picture shown and, when anything did, shows
+    // the back buffer scaled to the window (waiting for the display's retrace when it can).
+    // True when a picture was shown. Headless, the frame's drawing is completed instead, so
+    // that no work piles up in the driver over a long run.
+    virtual bool present() = 0;
+    // Pictures shown by present since start-up.
+    virtual uint64_t presentCount() const = 0;
+    // True when present waits for the display's retrace (which then paces the loop).
+    virtual bool pacedByDisplay() const = 0;
+    // Sleeps until a window or input event is waiting or timeoutMs have passed, taking no
+    // event. Headless runs have nothing to wait for and return at once.
+    virtual void waitForEvents(uint32_t timeoutMs) = 0;
     // Frees the device and the window.
     virtual void shutdown() = 0;
 };

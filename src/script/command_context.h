@@ -16,9 +16,9 @@ class Quake;
 class RasterWave;
 class ScreenEffect;
 class ScriptReader;
-class SoundChannels;
 class SystemData;
 class VariableBanks;
+class SoundChannels;
 class VariableStatements;
 
 // What a command handler may touch: the script (its next token and its position, for log
@@ -43,8 +43,6 @@ public:
 
     // Subsystems.
     virtual BackgroundLayer& background() = 0;
-    // Music, voices and effects.
-    virtual SoundChannels& sound() = 0;
     // The raster wave of the background, the characters or both.
     virtual RasterWave& rasterWave() = 0;
     // The message window, and the speaker table, history and voices of the text commands.
@@ -57,6 +55,7 @@ public:
     virtual Quake& quake() = 0;
     // The sprite animation over slots "B" and "C".
     virtual AnimationState& animation() = 0;
+    virtual SoundChannels& sound() = 0;
 
     // Cross-subsystem operations.
     // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.

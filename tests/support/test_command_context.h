@@ -59,7 +59,6 @@ public:
     VariableStatements& variableStatements() override { return statements; }
     const SystemData& settings() const override { return systemData; }
     BackgroundLayer& background() override { return need(backgroundLayer); }
-    SoundChannels& sound() override { return need(soundChannels); }
     RasterWave& rasterWave() override { return need(raster); }
     CTEXTBOX& textBox() override { return need(box); }
     MessageText& messageText() override { return message; }
@@ -67,6 +66,7 @@ public:
     ScreenEffect& effects() override { return need(screenEffect); }
     Quake& quake() override { return need(quakeEffect); }
     AnimationState& animation() override { return need(animationState); }
+    SoundChannels& sound() override { return need(soundChannels); }
     void markCgSeen(const std::string& lowerKey) override { cgsSeen.push_back(lowerKey); }
     void recordReadPosition() override {
         readPositions.record(reader.FileName(), reader.LineNumber());
@@ -113,7 +113,6 @@ public:
     ReadPositionMap readPositions;
     SystemData systemData;
     BackgroundLayer* backgroundLayer = nullptr;
-    SoundChannels* soundChannels = nullptr;
     RasterWave* raster = nullptr;
     FakeInput source;
     InputDevices devices;
@@ -130,6 +129,7 @@ public:
     ScreenEffect* screenEffect = nullptr;
     Quake* quakeEffect = nullptr;
     AnimationState* animationState = nullptr;
+    SoundChannels* soundChannels = nullptr;
 
     std::vector<std::string> cgsSeen;
     std::vector<ReplayOrigin> replaysLeft;
