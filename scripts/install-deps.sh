@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev clang-format
     clang libclang-rt-dev
     xvfb xauth
+    sox vorbis-tools espeak-ng
 )
 
 missing=()

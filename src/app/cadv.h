@@ -177,6 +177,10 @@ private:
     void CreateTextBox();
     static constexpr int kMessageCellHeight = 24;
     void OpeningMovieLogic();
+    // Hands the voices of the text commands to the sound channels: a new text queues its names
+    // (the voices still sounding fade out), a page advance asks for the next voice, and a
+    // pending voice plays. Called first in every scenario frame.
+
     void UpdateCursor(bool windowed);
 
     Platform* platform_ = nullptr;

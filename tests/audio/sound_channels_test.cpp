@@ -125,5 +125,42 @@ TEST_F(VoiceTest, VoicesOffSkipAndCtrlOnlyFades) {
     EXPECT_EQ(playingVoices(), 0);
 }
 
+TEST_F(VoiceTest, RestoreFromASavedGameReplaysMusicAndLoopingEffects) {
+    // Saved games name their sounds relative to the game directory.
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(rig.files.dir());
+    std::filesystem::create_directories("SOUND/BGM");
+    std::filesystem::create_directories("SOUND/SE");
+    ASSERT_TRUE(test::writeOgg("SOUND/BGM/m.ogg", test::sinePcm(1.0, 440, 0.5), 2));
+    test::writeBytes("SOUND/SE/loop.wav", test::wavBytes(test::sinePcm(0.5, 660, 0.5), 2));
+    test::writeBytes("SOUND/SE/once.wav", test::wavBytes(test::sinePcm(0.5, 880, 0.5), 2));
+
+    ASSERT_EQ(channels.bgm().open("SOUND\\BGM\\m.ogg"), 0);
+    ASSERT_TRUE(channels.bgm().play(true));
+    ASSERT_TRUE(channels.se(2).load("SOUND\\SE\\loop.wav"));
+    ASSERT_TRUE(channels.se(3).load("SOUND\\SE\\once.wav"));
+    channels.bgmPlaying = channels.bgmLoop = true;
+    channels.sePlaying[2] = channels.seLoop[2] = true;
+    channels.sePlaying[3] = true;
+    const SoundChannels::Saved saved = channels.saved();
+    EXPECT_EQ(saved.bgmName, "m.ogg");
+    EXPECT_EQ(saved.sePaths[2], "SOUND\\SE\\loop.wav");
+
+    channels.fadeBeforeRestore();
+    EXPECT_TRUE(channels.bgm().fading());
+    channels.restore(saved);
+    EXPECT_TRUE(channels.bgm().isPlaying());
+    EXPECT_TRUE(channels.bgmPlaying && channels.bgmLoop);
+    EXPECT_TRUE(channels.se(2).isPlaying());
+    EXPECT_TRUE(channels.sePlaying[2] && channels.seLoop[2]);
+    // A one-shot effect is loaded again but not replayed.
+    EXPECT_EQ(channels.se(3).getName(), "SOUND\\SE\\once.wav");
+    EXPECT_FALSE(channels.se(3).isPlaying());
+    EXPECT_FALSE(channels.sePlaying[3]);
+    rig.runFor(50);
+    channels.release();
+    std::filesystem::current_path(previous);
+}
+
 } // namespace
 } // namespace kagami

@@ -54,9 +54,21 @@ protected:
     std::string run(const std::string& script, int frames) {
         game.writeMinimalGame({{"SCP\\main.scp", script}});
         const std::string out = file("mix.wav");
-        auto result = test::runProgram(
-            {KAGAMI_ENGINE_PATH, "--game", game.dir().string(), "--headless", "--start", "main",
-             "--frames", std::to_string(frames), "--log-stdout", "--audio-out", out});
+        std::vector<std::string> args = {KAGAMI_ENGINE_PATH,
+                                         "--game",
+                                         game.dir().string(),
+                                         "--headless",
+                                         "--start",
+                                         "main",
+                                         "--frames",
+                                         std::to_string(frames),
+                                         "--log-stdout",
+                                         "--audio-out",
+                                         out};
+        if (!inputTimeline.empty()) {
+            args.insert(args.end(), {"--input", inputTimeline});
+        }
+        auto result = test::runProgram(args);
         EXPECT_EQ(result.exitCode, 0) << result.err;
         std::ifstream in(out, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -83,6 +95,7 @@ protected:
     double leftRms(size_t from, size_t to) const { return test::rms(mix, from, to, 0); }
 
     test::GameFixture game{"sound-scenario"};
+    std::string inputTimeline; // clicks for the next run, when set
     std::vector<int16_t> mix;
 };
 
@@ -198,6 +211,33 @@ TEST_F(SoundScenario, SoundsSwitchedOffInTheSettingsAreSilent) {
         loudest = std::max(loudest, std::abs(static_cast<int>(s)));
     }
     EXPECT_LE(loudest, 1);
+}
+
+TEST_F(SoundScenario, EachTextsVoiceStartsWhileThePreviousFadesQuickly) {
+    std::filesystem::create_directories(game.dir() / "SOUND" / "VOICE");
+    ASSERT_TRUE(test::writeOgg(file("SOUND/VOICE/v1.ogg"), oneSided(3.0, 300, 0.5, true), 2));
+    ASSERT_TRUE(test::writeOgg(file("SOUND/VOICE/v2.ogg"), oneSided(1.0, 500, 0.5, false), 2));
+    std::string clicks;
+    for (int frame = 30; frame < 200; frame += 30) {
+        clicks += std::to_string(frame) + " click left\n";
+    }
+    test::writeBytes(file("clicks.txt"), clicks);
+    inputTimeline = file("clicks.txt");
+    const std::string log = run("@text,1,v1\r\n{\r\nA\r\n}\r\n"
+                                "@text,1,v2\r\n{\r\nB\r\n}\r\n"
+                                "@wait 3000\r\n",
+                                200);
+    const std::string voices = "[ : 0] voice play : " + game.dir().string() + "\\SOUND\\VOICE\\";
+    ASSERT_NE(log.find(voices + "v1.ogg\n"), std::string::npos) << log;
+    ASSERT_NE(log.find(voices + "v2.ogg\n"), std::string::npos) << log;
+
+    // The second voice (right) starts while the first (left) still sounds; the first then
+    // fades out over about 50 ms instead of stopping dead.
+    const size_t second = firstRight(0);
+    ASSERT_LT(second, frames());
+    EXPECT_GT(leftRms(second - at(0.04), second), 4000.0);
+    EXPECT_GT(leftRms(second, second + at(0.02)), 10.0);
+    EXPECT_EQ(leftRms(second + at(0.08), frames()), 0.0);
 }
 
 // A real window under a virtual X server with SDL's disk audio driver: the desktop device plays

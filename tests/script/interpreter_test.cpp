@@ -48,10 +48,10 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path previous_;
-    SoundChannels sound_;
     test::TestCommandContext game_;
     // Text statements hand their pages to a message window (never drawn here).
     CTEXTBOX box_;
+    SoundChannels sound_;
 };
 
 TEST_F(InterpreterTest, ContinuingStatementsRunToTheEndInOneFrame) {
