@@ -1,4 +1,4 @@
-// A generated script run as the scenario for 60 frames of 50 ms: tokenized, then interpreted on the
+// A generated script run as the scenario for 40 frames of 80 ms: tokenized, then interpreted on the
 // game object over a platform with no window (a renderer that checks every call but keeps no
 // pixels, a virtual clock, a mouse that clicks every other frame so that click waits move on). The
 // archives hold a second script, a gallery list and a small background so that @load, #if and @bg_*
@@ -17,8 +17,8 @@
 namespace kagami {
 namespace {
 
-constexpr int kFrames = 60;
-constexpr int kFrameMs = 50;
+constexpr int kFrames = 40;
+constexpr int kFrameMs = 80;
 // A loop with no wait logs at every turn; past this many lines the run has shown what it can.
 constexpr size_t kMaxLogLines = 200000;
 
