@@ -3,7 +3,8 @@
 // with their shadows, all with loaded atlases, drawn through the quad batch into the real
 // headless renderer. Drawing calls only queue work, so each frame is completed by reading the
 // back buffer back (what a screenshot does); the cost of that read alone is measured too, and
-// a variant that only submits shows the queueing side.
+// a variant that only submits shows the queueing side. A still variant shows what a frame that
+// changes nothing costs: describing it and comparing it with the picture shown.
 
 #include "platform/platform.h"
 #include "platform/renderer.h"
@@ -132,6 +133,9 @@ void BM_HeadlessFrame(benchmark::State& state) {
     const auto completion = static_cast<Completion>(state.range(1));
     Renderer& renderer = gScene->renderer();
     std::vector<uint8_t> pixels;
+    // The same frame again and again would otherwise be drawn once and then skipped: measure
+    // the frame drawn whole, as one that changes everywhere is.
+    renderer.setFullRedraw(true);
     renderer.resetDrawCallCount();
     for (auto _ : state) {
         if (!gScene->drawFrame(withShadows)) {
@@ -151,6 +155,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
     }
     // Let nothing queued by this run spill into the next one.
     renderer.readBackBuffer(pixels);
+    renderer.setFullRedraw(false);
     state.counters["calls/frame"] = static_cast<double>(renderer.drawCallCount()) /
                                     static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
@@ -159,6 +164,24 @@ BENCHMARK(BM_HeadlessFrame)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The heaviest scene standing still: the frame is described and compared with the picture
+// shown, and nothing is drawn or presented.
+void BM_HeadlessStillFrame(benchmark::State& state) {
+    Platform& platform = gScene->platform();
+    gScene->drawFrame(/*withShadows=*/true);
+    platform.present();
+    const uint64_t presentsBefore = platform.presentCount();
+    for (auto _ : state) {
+        if (!gScene->drawFrame(/*withShadows=*/true)) {
+            state.SkipWithError("drawing failed");
+            break;
+        }
+        platform.present();
+    }
+    state.counters["presents"] = static_cast<double>(platform.presentCount() - presentsBefore);
+}
+BENCHMARK(BM_HeadlessStillFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Clearing and reading the back buffer with nothing drawn: what the read-back adds to a frame.
 void BM_HeadlessReadBackOnly(benchmark::State& state) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Kagami twice (optimised, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs the whole test suite on both builds; then builds the fuzz
-# targets with clang and runs each for a short fixed number of inputs (scripts/fuzz.sh runs
-# them long).
+# Installs what is needed, builds Kagami twice (Release with the benchmarks, and Debug with
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs the whole test suite on both builds.
+# Between them the two builds compile everything at -O3 and at -O0 with -Werror. Then the fuzz
+# targets are built with clang and each runs for a short fixed number of inputs (scripts/fuzz.sh
+# runs them long).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +23,7 @@ run_build() {
 }
 
 echo "== optimised build =="
-run_build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAGAMI_BUILD_BENCH=OFF
+run_build build-test -DCMAKE_BUILD_TYPE=Release -DKAGAMI_BUILD_BENCH=ON
 echo "== sanitizer build =="
 run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DKAGAMI_SANITIZE=ON -DKAGAMI_BUILD_BENCH=OFF
 echo "== fuzz targets, short runs =="

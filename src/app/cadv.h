@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/game_command_context.h"
+#include "audio/sound_channels.h"
 #include "core/archives.h"
 #include "core/frame_input.h"
+#include "core/frame_schedule.h"
 #include "core/game_mode.h"
 #include "core/input_devices.h"
 #include "platform/font_rasterizer.h"
@@ -86,6 +88,9 @@ public:
     // Shared state read by many parts of the game.
     // What every mode reads of this frame.
     FrameInput frame;
+    // When the next frame is needed: cleared before every frame; whatever animates or waits for
+    // a time says so here, or the loop may sleep until input (see FrameSchedule).
+    FrameSchedule schedule;
     bool fullInstall = false;
     bool displaySwitchRequested = false;
     bool ready = false;
@@ -132,6 +137,8 @@ public:
     Quake quake;
     // The live save record: the layers write their image names and raster flags into it.
     SaveRecord record;
+    // Music, voices, effects and interface sounds, with the sound state a saved game keeps.
+    SoundChannels sound;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;

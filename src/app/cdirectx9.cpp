@@ -1,5 +1,6 @@
 #include "app/cdirectx9.h"
 
+#include "app/frame_pacer.h"
 #include "core/engine_log.h"
 #include "platform/message_box.h"
 #include "platform/text_encoding.h"
@@ -26,6 +27,8 @@ bool CDirectX9::ToggleDisplayMode() {
     game.ready = false;
     game.ReleaseDeviceResources();
     const bool wantWindowed = !windowed;
+    // The switch spoils the window's picture either way: the next frame is drawn whole.
+    platform_->renderer().invalidate();
     if (platform_->setWindowed(wantWindowed)) {
         windowed = wantWindowed;
     }
@@ -41,6 +44,7 @@ void CDirectX9::Reset() {
     game.ready = false;
     game.ReleaseDeviceResources();
     game.CreateDeviceResources();
+    platform_->renderer().invalidate();
     game.ready = true;
 }
 
@@ -69,6 +73,8 @@ int CDirectX9::FrameTick() {
     const uint32_t now = platform_->clock().now();
     const uint32_t elapsed = now - lastTickTime;
     tickStartTime = lastTickTime = now;
+    game.schedule.clear();
+    framePresented = false;
 
     input_->PollKeyboard();
     input_->PollMouse();
@@ -76,6 +82,7 @@ int CDirectX9::FrameTick() {
 
     if (deviceLost) {
         // Nothing is drawn and no game logic runs; the next frame gets the whole elapsed time.
+        game.schedule.animating();
         return 0;
     }
     Renderer& renderer = platform_->renderer();
@@ -85,10 +92,12 @@ int CDirectX9::FrameTick() {
         frameResult = game.FrameProcedure(static_cast<int32_t>(elapsed), windowed);
     }
     game.FlushDrawing();
+    ScheduleGameState(game, platform_->clock().now(), game.schedule);
     if (afterDraw) {
         afterDraw(renderer);
     }
-    platform_->present();
+    // Draws only what differs from the picture shown, and presents only when anything did.
+    framePresented = platform_->present();
     insideFrame = false;
 
     if (frameResult == 1) {

@@ -24,7 +24,8 @@ public:
     bool Shutdown();
     // The one-time initialisation of the game object; does nothing after the first call.
     void Initialize();
-    // One frame. -1 when not initialised, otherwise 0.
+    // One frame. -1 when not initialised, otherwise 0. Afterwards game.schedule says when the
+    // next frame is needed and framePresented whether this one showed a new picture.
     int FrameTick();
 
     // Called after a frame is drawn, before it is presented (screenshots).
@@ -40,6 +41,7 @@ public:
     bool quitRequested = false;
     bool insideFrame = false;
     bool deviceLost = false;
+    bool framePresented = false;
 
 private:
     Platform* platform_ = nullptr;

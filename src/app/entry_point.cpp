@@ -2,9 +2,11 @@
 
 #include "app/app_config.h"
 #include "app/cdirectx9.h"
+#include "app/frame_pacer.h"
 #include "app/launch_options.h"
 #include "app/log_file_writer.h"
 #include "app/screenshot_writer.h"
+#include "app/wav_file_writer.h"
 #include "core/archives.h"
 #include "core/engine_log.h"
 #include "core/input_devices.h"
@@ -111,7 +113,22 @@ int InitInstance(Engine& e) {
     game.Attach(e.platform.get(), &e.input, &e.archives);
 
     logLine("DirectSound Create", "InitInstance", 0);
-    // Sound arrives with the audio subsystem; until then the game runs silent.
+    // Without an output the channels stay detached: every sound operation then fails quietly
+    // and the game runs silent.
+    std::string audioError;
+    if (AudioDevice* device = e.platform->openAudio(audioError)) {
+        if (!e.options.audioOut.empty()) {
+            device->startRecording();
+        }
+        game.sound.attach(device, &e.platform->clock(), &game.systemData);
+    } else if (!e.options.headless) {
+        std::fprintf(stderr, "kagami: %s\n", audioError.c_str());
+    }
+    game.sound.setVoiceLocation(game.fullInstall, "");
+    InputDevices* input = &e.input;
+    game.sound.skipKeyHeld = [input] {
+        return input->KeyHeld(key::kLeftCtrl) || input->KeyHeld(key::kRightCtrl);
+    };
 
     if (!gDirectX9.initialized && !gDirectX9.Create(e.platform.get(), &e.input, windowed)) {
         showMessageBox(
@@ -121,6 +138,7 @@ int InitInstance(Engine& e) {
             MessageIcon::Error);
         return quietEnd;
     }
+    e.platform->renderer().setFullRedraw(e.options.fullRedraw);
     e.platform->showWindow();
     return 1;
 }
@@ -138,9 +156,25 @@ void takeScreenshots(const Engine& e, uint32_t frame, Renderer& renderer) {
     }
 }
 
-// The frame loop: events first, then one tick. Returns the exit code.
+// --audio-out: the whole headless mix as a WAV file.
+void writeAudioOut(Engine& e) {
+    if (e.options.audioOut.empty()) {
+        return;
+    }
+    std::string error;
+    AudioDevice* device = e.platform->openAudio(error);
+    const std::vector<int16_t> samples = device ? device->takeRecording() : std::vector<int16_t>();
+    if (!writeWavFile(e.options.audioOut, samples, 2, AudioDevice::kOutputRate)) {
+        std::fprintf(stderr, "kagami: cannot write %s\n", e.options.audioOut.c_str());
+    }
+}
+
+// The frame loop: events first, then one tick, then a sleep until the next frame is due or
+// input arrives. Returns the exit code.
 int RunMainLoop(Engine& e) {
     CADV& game = gDirectX9.game;
+    Clock& clock = e.platform->clock();
+    FramePacer pacer;
     uint32_t frame = 0;
     bool running = true;
     std::vector<PlatformEvent> events;
@@ -189,20 +223,33 @@ int RunMainLoop(Engine& e) {
         gDirectX9.afterDraw = [&e, frame](Renderer& renderer) {
             takeScreenshots(e, frame, renderer);
         };
+        // Headless, the sound is mixed up to this frame's time first, so that whatever the
+        // frame's logic does to the sound is heard from this frame's time on.
+        game.sound.advance();
+        const uint32_t frameStart = clock.now();
         gDirectX9.FrameTick();
         if (gDirectX9.quitRequested) {
             running = false;
+            break;
         }
+        e.platform->waitForEvents(pacer.afterFrame(frameStart, clock.now(),
+                                                   gDirectX9.framePresented,
+                                                   e.platform->pacedByDisplay(), game.schedule));
+    }
+    if (e.options.frameStats) {
+        std::fprintf(stderr, "frames %u presents %llu\n", frame,
+                     static_cast<unsigned long long>(e.platform->presentCount()));
     }
     return 0;
 }
 
 // Everything start-up made goes away in one order, however the run ends: the system data changes
-// still pending, the game's textures while their device still exists, then the device and the
-// window, then the single-instance claim. Returns exitCode.
+// still pending, the game's textures while their device still exists, the sound, then the
+// device and the window, then the single-instance claim. Returns exitCode.
 int ShutdownEngine(Engine& e, int exitCode) {
     gDirectX9.game.systemData.flushIfChanged();
     gDirectX9.Shutdown();
+    gDirectX9.game.sound.release();
     if (e.platform) {
         e.platform->shutdown();
     }
@@ -297,6 +344,10 @@ int EngineMain(int argc, const char* const* argv) {
     // The log reaches its file only while the chord is held at this moment.
     if (e.input.KeyHeld(key::kLeftCtrl) && e.input.KeyHeld(key::kLeftShift)) {
         LogFileWriter::write(log, executableDirectory(), e.config.logPrefix);
+    }
+    writeAudioOut(e);
+    if (gDirectX9.game.sound.decodedOnMainThread()) {
+        std::fprintf(stderr, "kagami: sound was decoded on the main thread\n");
     }
     return ShutdownEngine(e, exitCode);
 }

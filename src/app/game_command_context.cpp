@@ -90,6 +90,10 @@ ChoiceScreen& GameCommandContext::choiceScreen() {
     return game_.choiceScreen;
 }
 
+SoundChannels& GameCommandContext::sound() {
+    return game_.sound;
+}
+
 void GameCommandContext::markCgSeen(const std::string& lowerKey) {
     const int index = game_.extraModes.cgIndexLower(lowerKey);
     if (index >= 0) {

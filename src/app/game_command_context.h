@@ -27,6 +27,7 @@ public:
     ScreenEffect& effects() override;
     Quake& quake() override;
     AnimationState& animation() override;
+    SoundChannels& sound() override;
     void markCgSeen(const std::string& lowerKey) override;
     void recordReadPosition() override;
     void returnToTitle() override;

@@ -1,6 +1,8 @@
 #include "app/launch_options.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace kagami {
 namespace {
@@ -22,8 +24,9 @@ bool parseNumber(const std::string& text, int64_t min, int64_t max, int64_t& out
 
 const char* LaunchOptions::usage() {
     return "usage: kagami [--game DIR] [--headless] [--frames N] [--frame-ms MS] [--input FILE]\n"
-           "              [--screenshot N:FILE.png]... [--log-stdout] [--start NAME[:LABEL]]\n"
-           "              [--audio-out FILE.wav] [-window] [-full] [-low_movie]\n";
+           "              [--screenshot N:FILE.png]... [--audio-out FILE.wav] [--log-stdout]\n"
+           "              [--start NAME[:LABEL]] [--full-redraw] [--frame-stats]\n"
+           "              [-window] [-full] [-low_movie]\n";
 }
 
 bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error) {
@@ -72,6 +75,15 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
                 return false;
             }
             screenshots.emplace_back(static_cast<uint32_t>(n), v.substr(colon + 1));
+        } else if (arg == "--audio-out") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--audio-out takes FILE.wav" : error;
+                return false;
+            }
+            // Taken from where the engine was started, before --game changes the directory.
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
+            audioOut = ec ? v : absolute.string();
         } else if (arg == "--log-stdout") {
             logStdout = true;
         } else if (arg == "--start") {
@@ -82,14 +94,10 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
                 error = "--start takes NAME or NAME:LABEL";
                 return false;
             }
-        } else if (arg == "--audio-out") {
-            if (!value(audioOut)) {
-                return false;
-            }
-            if (audioOut.empty()) {
-                error = "--audio-out takes FILE.wav";
-                return false;
-            }
+        } else if (arg == "--full-redraw") {
+            fullRedraw = true;
+        } else if (arg == "--frame-stats") {
+            frameStats = true;
         } else if (arg == "--help" || arg == "-h") {
             help = true;
         } else if (arg.starts_with("--")) {
@@ -102,6 +110,10 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
             }
             commandLine += arg;
         }
+    }
+    if (!audioOut.empty() && !headless) {
+        error = "--audio-out needs --headless";
+        return false;
     }
     return true;
 }

@@ -18,9 +18,13 @@ struct LaunchOptions {
     uint32_t frameMs = 16;
     std::string inputTimeline;
     std::vector<std::pair<uint32_t, std::string>> screenshots; // frame, PNG path
+    std::string audioOut; // headless: the WAV file the whole mix is written to at the end
     bool logStdout = false;
     std::string startScript; // NAME or NAME:LABEL
-    std::string audioOut;    // where a headless run writes what it played (WAV); empty: nowhere
+    // Draw and present every frame whole instead of only what changed (for comparisons).
+    bool fullRedraw = false;
+    // At exit, print the frames run and the pictures presented to stderr.
+    bool frameStats = false;
     bool help = false;
     // Every argument that is not a harness flag, joined with spaces.
     std::string commandLine;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio_device.h"
 #include "platform/clock.h"
 #include "platform/input_source.h"
 #include "platform/renderer.h"
@@ -25,9 +26,10 @@ struct PlatformOptions {
     std::string inputTimelinePath; // events to inject by frame number (empty: none)
 };
 
-// The seam between the game and the desktop: window, drawing device, input and clock. Two
-// backends: a window on the desktop, and a headless one (same drawing code on an offscreen
-// video driver, a virtual clock, injected input, no audio device) that tests drive.
+// The seam between the game and the desktop: window, drawing device, input, clock and sound.
+// Two backends: a window on the desktop, and a headless one (same drawing code on an offscreen
+// video driver, a virtual clock, injected input, a sound mix advanced in virtual time) that
+// tests drive.
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -46,14 +48,28 @@ public:
     virtual Clock& clock() = 0;
     virtual Renderer& renderer() = 0; // valid after createRenderer
     virtual InputSource& input() = 0;
+    // Opens the sound device (once; later calls return the same one): the desktop's audio
+    // output, or headless a mix that the frame loop advances in virtual time. Null when there
+    // is no output: the game then runs silent. Owned by the platform until shutdown.
+    virtual AudioDevice* openAudio(std::string& error) = 0;
 
     // Starts frame number frameNumber (counted from 1): the headless clock advances by the
     // frame time and timeline events due at this frame are queued.
     virtual void beginFrame(uint32_t frameNumber) = 0;
     // Takes every waiting window event (non-blocking); input events update the input state.
     virtual void pumpEvents(std::vector<PlatformEvent>& events) = 0;
-    // Shows the back buffer scaled to the window; paces the loop to the display (or 60 Hz).
-    virtual void present() = 0;
+    // Ends the frame: draws what differs from the picture shown and, when anything did, shows
+    // the back buffer scaled to the window (waiting for the display's retrace when it can).
+    // True when a picture was shown. Headless, the frame's drawing is completed instead, so
+    // that no work piles up in the driver over a long run.
+    virtual bool present() = 0;
+    // Pictures shown by present since start-up.
+    virtual uint64_t presentCount() const = 0;
+    // True when present waits for the display's retrace (which then paces the loop).
+    virtual bool pacedByDisplay() const = 0;
+    // Sleeps until a window or input event is waiting or timeoutMs have passed, taking no
+    // event. Headless runs have nothing to wait for and return at once.
+    virtual void waitForEvents(uint32_t timeoutMs) = 0;
     // Frees the device and the window.
     virtual void shutdown() = 0;
 };

@@ -29,6 +29,10 @@ using TextureHandle = uint32_t; // 0 means none
 // The drawing seam of the engine: textures, textured quads and the 800 x 600 back buffer.
 // Every frame is drawn into the back buffer, which the backend presents scaled to the window.
 // Owned by the platform; the game draws through it on the main thread only.
+//
+// The game describes its whole picture every frame (clear, then every quad). A backend may keep
+// the back buffer between frames and draw only where the new description differs from the one
+// it holds (and present nothing when nothing differs); the pixels are the same either way.
 class Renderer {
 public:
     static constexpr int kScreenWidth = 800;
@@ -44,17 +48,27 @@ public:
     virtual bool updateTexture(TextureHandle texture, int x, int y, int width, int rows,
                                const void* pixels, int pitch) = 0;
 
-    // Clears the back buffer to a colour 0xAARRGGBB. False when the device cannot draw.
+    // Clears the back buffer to a colour 0xAARRGGBB: the start of a frame's picture. False when
+    // the device cannot draw.
     virtual bool clear(uint32_t argb) = 0;
 
     // Draws quadCount quads, four vertices each in the order top-left, top-right, bottom-left,
     // bottom-right, with one texture (or none) and one blend mode. Sampling is nearest-texel,
-    // so a 16 x 16 tile drawn at integer coordinates lands texel for pixel.
+    // so a 16 x 16 tile drawn at integer coordinates lands texel for pixel. False for an
+    // unknown texture.
     virtual bool drawQuads(TextureHandle texture, RenderBlend blend, const QuadVertex* vertices,
                            int quadCount) = 0;
 
-    // Reads the 800 x 600 back buffer as B, G, R, A bytes, rows top down (alpha 255).
+    // Reads the 800 x 600 back buffer as B, G, R, A bytes, rows top down (alpha 255), with
+    // everything drawn so far in it.
     virtual bool readBackBuffer(std::vector<uint8_t>& bgra) = 0;
+
+    // Forgets what the back buffer holds: the next frame is drawn whole and presented. For
+    // whatever may have spoilt the picture or the window (exposure, resizing, a display-mode
+    // switch, a device reset).
+    virtual void invalidate() {}
+    // On: every frame is drawn whole and presented, kept pictures or not (for comparisons).
+    virtual void setFullRedraw(bool on) { (void)on; }
 
     // Number of drawQuads calls since the counter was last reset (for tests and benchmarks).
     virtual uint64_t drawCallCount() const = 0;

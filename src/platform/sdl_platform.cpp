@@ -3,9 +3,12 @@
 #include "platform/headless_platform.h"
 #include "platform/key_codes.h"
 #include "platform/message_box.h"
+#include "platform/sdl_audio_device.h"
 #include "platform/text_encoding.h"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 #include <dlfcn.h>
 #include <link.h>
@@ -121,8 +124,6 @@ constexpr KeyMapping kKeyMap[] = {
     {SDL_SCANCODE_INSERT, 0xD2},
     {SDL_SCANCODE_DELETE, 0xD3},
 };
-
-constexpr uint32_t kFrameCapMs = 16; // pacing without vsync: about 60 frames a second
 
 #if defined(__SANITIZE_ADDRESS__)
 // The GL driver libraries are unloaded when the last window goes, taking the names of their
@@ -247,6 +248,7 @@ bool SdlPlatform::setWindowed(bool windowed) {
         SDL_SetWindowSize(window_, Renderer::kScreenWidth, Renderer::kScreenHeight);
         SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
+    renderer_.invalidate();
     return true;
 }
 
@@ -316,6 +318,11 @@ void SdlPlatform::handleEvent(const SDL_Event& event, std::vector<PlatformEvent>
             events.push_back(PlatformEvent::FocusLost);
         } else if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
             events.push_back(PlatformEvent::CloseRequested);
+        } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                   event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                   event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+            // The window's contents are gone or scaled anew: draw and show it all again.
+            renderer_.invalidate();
         }
         break;
     case SDL_KEYDOWN:
@@ -353,6 +360,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event, std::vector<PlatformEvent>
         break;
     case SDL_RENDER_TARGETS_RESET:
         // The back buffer's contents are gone; the next frame draws it anew.
+        renderer_.invalidate();
         break;
     case SDL_RENDER_DEVICE_RESET:
         events.push_back(PlatformEvent::DeviceLost);
@@ -378,20 +386,43 @@ void SdlPlatform::pumpEvents(std::vector<PlatformEvent>& events) {
     }
 }
 
-void SdlPlatform::present() {
-    renderer_.present();
-    if (!renderer_.hasVsync()) {
-        // No retrace to wait for: cap the loop so an idle game never burns a core.
-        uint32_t now = SDL_GetTicks();
-        uint32_t spent = now - lastPresent_;
-        if (spent < kFrameCapMs) {
-            SDL_Delay(kFrameCapMs - spent);
-        }
-        lastPresent_ = SDL_GetTicks();
+bool SdlPlatform::present() {
+    if (!renderer_.present()) {
+        return false;
     }
+    ++presents_;
+    return true;
+}
+
+void SdlPlatform::waitForEvents(uint32_t timeoutMs) {
+    if (!sdlStarted_ || !pending_.empty() || timeoutMs == 0) {
+        return;
+    }
+    // A long wait means the picture stands still: the heap pages freed since the last one (the
+    // driver's shader compiles, decoded images) go back to the system instead of idling with us.
+    constexpr uint32_t kIdleWaitMs = 100;
+    if (timeoutMs >= kIdleWaitMs && presents_ != presentsAtTrim_) {
+        presentsAtTrim_ = presents_;
+        malloc_trim(0);
+    }
+    // A null event leaves the event that woke us in the queue for pumpEvents.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<uint32_t>(timeoutMs, 1000)));
+}
+
+AudioDevice* SdlPlatform::openAudio(std::string& error) {
+    if (!audioTried_) {
+        audioTried_ = true;
+        auto device = std::make_unique<SdlAudioDevice>();
+        if (device->open(error)) {
+            audio_ = std::move(device);
+        }
+    }
+    return audio_.get();
 }
 
 void SdlPlatform::shutdown() {
+    // The audio thread stops before SDL goes; buffers still held by the game stay valid.
+    audio_.reset();
     renderer_.destroy();
     if (window_) {
         SDL_DestroyWindow(window_);

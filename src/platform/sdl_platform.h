@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/game_controllers.h"
+#include "platform/audio_device.h"
 #include "platform/input_timeline.h"
 #include "platform/platform.h"
 #include "platform/sdl_renderer.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 
 struct SDL_Window;
 union SDL_Event;
@@ -32,10 +34,14 @@ public:
     Clock& clock() override { return clock_; }
     Renderer& renderer() override { return renderer_; }
     InputSource& input() override { return *this; }
+    AudioDevice* openAudio(std::string& error) override;
 
     void beginFrame(uint32_t frameNumber) override;
     void pumpEvents(std::vector<PlatformEvent>& events) override;
-    void present() override;
+    bool present() override;
+    uint64_t presentCount() const override { return presents_; }
+    bool pacedByDisplay() const override { return renderer_.lastPresentWaited(); }
+    void waitForEvents(uint32_t timeoutMs) override;
     void shutdown() override;
 
     bool readKeyboard(uint8_t state[256]) override;
@@ -59,6 +65,10 @@ protected:
     InputTimeline timeline_;
     std::deque<PlatformEvent> pending_;
     bool focused_ = false;
+    std::unique_ptr<AudioDevice> audio_;
+    bool audioTried_ = false;
+    uint64_t presents_ = 0;
+    uint64_t presentsAtTrim_ = 0;
 
 private:
     class RealClock : public Clock {
@@ -81,7 +91,6 @@ private:
     int32_t motionX_ = 0;
     int32_t motionY_ = 0;
     int32_t wheel_ = 0;
-    uint32_t lastPresent_ = 0;
     bool sdlStarted_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/sdl_renderer.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <algorithm>
 #include <cstring>
 
@@ -21,20 +22,6 @@ uint32_t sdlFormatOf(TextureFormat format) {
         return SDL_PIXELFORMAT_ARGB4444;
     default:
         return SDL_PIXELFORMAT_UNKNOWN; // the palette formats have no GPU form here
-    }
-}
-
-int bytesPerPixelOf(TextureFormat format) {
-    switch (format) {
-    case TextureFormat::A8R8G8B8:
-    case TextureFormat::X8R8G8B8:
-        return 4;
-    case TextureFormat::R5G6B5:
-    case TextureFormat::A1R5G5B5:
-    case TextureFormat::A4R4G4B4:
-        return 2;
-    default:
-        return 0;
     }
 }
 
@@ -59,6 +46,8 @@ bool SdlRenderer::create(SDL_Window* window, bool vsync) {
     SDL_RendererInfo info;
     SDL_GetRendererInfo(renderer_, &info);
     vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    findPartialPresent();
     return createTarget();
 }
 
@@ -73,6 +62,7 @@ bool SdlRenderer::createTarget() {
     }
     SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+    invalidate();
     return SDL_SetRenderTarget(renderer_, target_) == 0;
 }
 
@@ -101,9 +91,8 @@ bool SdlRenderer::createSdlTexture(Texture& t) {
     }
     SDL_SetTextureScaleMode(t.sdl, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(t.sdl, SDL_BLENDMODE_BLEND);
-    if (!t.shadow.empty()) {
-        SDL_UpdateTexture(t.sdl, nullptr, t.shadow.data(), t.width * t.bytesPerPixel);
-    }
+    // Created with undefined contents: whatever showed it before must be drawn again.
+    t.dirty = {0, 0, t.width, t.height};
     return true;
 }
 
@@ -116,8 +105,6 @@ TextureHandle SdlRenderer::createTexture(int width, int height, TextureFormat fo
     t.width = width;
     t.height = height;
     t.format = format;
-    t.bytesPerPixel = bytesPerPixelOf(format);
-    t.shadow.assign(static_cast<size_t>(width) * height * t.bytesPerPixel, 0);
     if (!createSdlTexture(t)) {
         return 0;
     }
@@ -147,12 +134,12 @@ bool SdlRenderer::updateTexture(TextureHandle texture, int x, int y, int width, 
     if (x < 0 || y < 0 || width <= 0 || rows <= 0 || x + width > t.width || y + rows > t.height) {
         return false;
     }
-    const size_t rowBytes = static_cast<size_t>(width) * t.bytesPerPixel;
-    const auto* src = static_cast<const uint8_t*>(pixels);
-    for (int r = 0; r < rows; ++r) {
-        std::memcpy(&t.shadow[(static_cast<size_t>(y + r) * t.width + x) * t.bytesPerPixel],
-                    src + static_cast<size_t>(r) * pitch, rowBytes);
-    }
+    const PixelRect changed{x, y, x + width, y + rows};
+    t.dirty = t.dirty.empty()
+                  ? changed
+                  : PixelRect{std::min(t.dirty.x, changed.x), std::min(t.dirty.y, changed.y),
+                              std::max(t.dirty.right, changed.right),
+                              std::max(t.dirty.bottom, changed.bottom)};
     SDL_Rect rect{x, y, width, rows};
     return SDL_UpdateTexture(t.sdl, &rect, pixels, pitch) == 0;
 }
@@ -161,10 +148,8 @@ bool SdlRenderer::clear(uint32_t argb) {
     if (!renderer_) {
         return false;
     }
-    SDL_SetRenderTarget(renderer_, target_);
-    SDL_SetRenderDrawColor(renderer_, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF,
-                           (argb >> 24) & 0xFF);
-    return SDL_RenderClear(renderer_) == 0;
+    frame_.reset(argb);
+    return true;
 }
 
 bool SdlRenderer::drawQuads(TextureHandle texture, RenderBlend blend, const QuadVertex* vertices,
@@ -172,44 +157,160 @@ bool SdlRenderer::drawQuads(TextureHandle texture, RenderBlend blend, const Quad
     if (!renderer_ || quadCount <= 0) {
         return quadCount == 0;
     }
+    if (texture != 0 && textures_.find(texture) == textures_.end()) {
+        return false;
+    }
+    ++drawCalls_;
+    frame_.append(texture, blend, vertices, quadCount);
+    return true;
+}
+
+void SdlRenderer::invalidate() {
+    shownValid_ = false;
+    unpresented_ = true;
+    windowStale_ = true;
+}
+
+void SdlRenderer::findPartialPresent() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) {
+        return;
+    }
+    // The entry point exists with any GL dispatch library; only the extension list says
+    // whether the driver implements it.
+    using QueryExtensions = const char* (*)(Display*, int);
+    auto query =
+        reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    Display* display = info.info.x11.display;
+    const char* extensions = query ? query(display, DefaultScreen(display)) : nullptr;
+    if (!extensions || !std::strstr(extensions, "GLX_MESA_copy_sub_buffer")) {
+        return;
+    }
+    copySubBuffer_ = reinterpret_cast<void (*)(void*, unsigned long, int, int, int, int)>(
+        SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    x11Display_ = display;
+    x11Window_ = info.info.x11.window;
+}
+
+bool SdlRenderer::resolve() {
+    if (!renderer_) {
+        return false;
+    }
+    changes_.clear();
+    for (auto& [handle, t] : textures_) {
+        if (!t.dirty.empty()) {
+            changes_.push_back({handle, t.width, t.height, t.dirty});
+            t.dirty = {};
+        }
+    }
+    damage_.clear();
+    if (!shownValid_ || fullRedraw_) {
+        damage_.addAll();
+    } else {
+        frame_.damageAgainst(shown_, changes_, damage_);
+    }
+    if (damage_.empty()) {
+        return false;
+    }
+    SDL_SetRenderTarget(renderer_, target_);
+    // Past about half the screen, one unclipped pass costs less than many clipped ones.
+    constexpr double kWholeFrameShare = 0.5;
+    if (damage_.coverage() > kWholeFrameShare) {
+        drawRegion(nullptr);
+    } else {
+        damage_.rectangles(rects_);
+        for (const PixelRect& rect : rects_) {
+            drawRegion(&rect);
+        }
+    }
+    unshown_.add(damage_);
+    shown_ = frame_;
+    shownValid_ = true;
+    unpresented_ = true;
+    return true;
+}
+
+void SdlRenderer::drawRegion(const PixelRect* clip) {
+    const uint32_t argb = frame_.clearColor();
+    SDL_SetRenderDrawColor(renderer_, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF,
+                           (argb >> 24) & 0xFF);
+    if (clip) {
+        const SDL_Rect rect{clip->x, clip->y, clip->width(), clip->height()};
+        SDL_RenderSetClipRect(renderer_, &rect);
+        // A clear ignores the clip rectangle: the cleared area is filled, unblended, instead.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, &rect);
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderClear(renderer_);
+    }
+    selected_.clear();
+    DrawList::Key key;
+    for (int q = 0; q < frame_.quadCount(); ++q) {
+        if (clip && !frame_.bounds(q).intersects(*clip)) {
+            continue;
+        }
+        if (!selected_.empty() && !(frame_.key(q) == key)) {
+            submit(key);
+        }
+        key = frame_.key(q);
+        selected_.push_back(q);
+    }
+    if (!selected_.empty()) {
+        submit(key);
+    }
+    if (clip) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+    }
+}
+
+void SdlRenderer::submit(const DrawList::Key& key) {
     SDL_Texture* sdlTexture = nullptr;
-    if (texture != 0) {
-        auto it = textures_.find(texture);
+    if (key.texture != 0) {
+        auto it = textures_.find(key.texture);
         if (it == textures_.end()) {
-            return false;
+            // Destroyed since it was recorded: nothing left to draw with.
+            selected_.clear();
+            return;
         }
         sdlTexture = it->second.sdl;
     }
+    const RenderBlend blend = key.blend;
     SDL_BlendMode mode = blend == RenderBlend::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     if (sdlTexture) {
         SDL_SetTextureBlendMode(sdlTexture, mode);
     } else {
         SDL_SetRenderDrawBlendMode(renderer_, mode);
     }
-    const size_t count = static_cast<size_t>(quadCount) * 4;
+    const size_t quadCount = selected_.size();
+    const size_t count = quadCount * 4;
     xy_.resize(count * 2);
     colors_.resize(count);
     uv_.resize(count * 2);
-    indices_.resize(static_cast<size_t>(quadCount) * 6);
-    for (size_t i = 0; i < count; ++i) {
-        const QuadVertex& v = vertices[i];
-        xy_[i * 2] = v.x;
-        xy_[i * 2 + 1] = v.y;
-        uint32_t argb = v.diffuse;
-        // Darkening keeps only the alpha: a black source blended normally gives dst * (1 - a).
-        if (blend == RenderBlend::Darken) {
-            argb &= 0xFF000000u;
+    indices_.resize(quadCount * 6);
+    for (size_t q = 0; q < quadCount; ++q) {
+        const QuadVertex* vertices = frame_.vertices(selected_[q]);
+        for (size_t k = 0; k < 4; ++k) {
+            const size_t i = q * 4 + k;
+            const QuadVertex& v = vertices[k];
+            xy_[i * 2] = v.x;
+            xy_[i * 2 + 1] = v.y;
+            uint32_t argb = v.diffuse;
+            // Darkening keeps only the alpha: a black source blended normally gives
+            // dst * (1 - a).
+            if (blend == RenderBlend::Darken) {
+                argb &= 0xFF000000u;
+            }
+            // SDL_Color is laid out R, G, B, A in memory.
+            uint8_t rgba[4] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                               static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
+            std::memcpy(&colors_[i], rgba, 4);
+            uv_[i * 2] = v.u;
+            uv_[i * 2 + 1] = v.v;
         }
-        // SDL_Color is laid out R, G, B, A in memory.
-        uint8_t rgba[4] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
-                           static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
-        std::memcpy(&colors_[i], rgba, 4);
-        uv_[i * 2] = v.u;
-        uv_[i * 2 + 1] = v.v;
-    }
-    for (int q = 0; q < quadCount; ++q) {
-        const int base = q * 4;
-        int* idx = &indices_[static_cast<size_t>(q) * 6];
+        const int base = static_cast<int>(q * 4);
+        int* idx = &indices_[q * 6];
         idx[0] = base;
         idx[1] = base + 1;
         idx[2] = base + 2;
@@ -217,18 +318,20 @@ bool SdlRenderer::drawQuads(TextureHandle texture, RenderBlend blend, const Quad
         idx[4] = base + 3;
         idx[5] = base + 2;
     }
-    ++drawCalls_;
-    return SDL_RenderGeometryRaw(renderer_, sdlTexture, xy_.data(), sizeof(float) * 2,
-                                 reinterpret_cast<const SDL_Color*>(colors_.data()), sizeof(int),
-                                 sdlTexture ? uv_.data() : nullptr, sizeof(float) * 2,
-                                 static_cast<int>(count), indices_.data(),
-                                 static_cast<int>(indices_.size()), sizeof(int)) == 0;
+    drawnQuads_ += quadCount;
+    SDL_RenderGeometryRaw(renderer_, sdlTexture, xy_.data(), sizeof(float) * 2,
+                          reinterpret_cast<const SDL_Color*>(colors_.data()), sizeof(int),
+                          sdlTexture ? uv_.data() : nullptr, sizeof(float) * 2,
+                          static_cast<int>(count), indices_.data(),
+                          static_cast<int>(indices_.size()), sizeof(int));
+    selected_.clear();
 }
 
 bool SdlRenderer::readBackBuffer(std::vector<uint8_t>& bgra) {
     if (!renderer_) {
         return false;
     }
+    resolve();
     bgra.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4, 0);
     SDL_SetRenderTarget(renderer_, target_);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, bgra.data(),
@@ -295,28 +398,86 @@ void SdlRenderer::logicalToWindow(int lx, int ly, int& wx, int& wy) const {
     wy = static_cast<int>((y + static_cast<double>(ly) * h / kScreenHeight) / sy);
 }
 
-void SdlRenderer::present() {
+bool SdlRenderer::present() {
     if (!renderer_) {
-        return;
+        return false;
     }
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    int x, y, w, h;
-    letterbox(x, y, w, h);
-    SDL_Rect dst{x, y, w, h};
-    SDL_RenderCopy(renderer_, target_, nullptr, &dst);
-    SDL_RenderPresent(renderer_);
-    SDL_SetRenderTarget(renderer_, target_);
+    resolve();
+    if (!unpresented_ && !fullRedraw_) {
+        return false;
+    }
+    if (!presentPartially()) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        int x, y, w, h;
+        letterbox(x, y, w, h);
+        SDL_Rect dst{x, y, w, h};
+        SDL_RenderCopy(renderer_, target_, nullptr, &dst);
+        SDL_RenderPresent(renderer_);
+        SDL_SetRenderTarget(renderer_, target_);
+        windowStale_ = false;
+        lastPresentWaited_ = vsync_;
+    }
+    unshown_.clear();
+    unpresented_ = false;
+    return true;
 }
 
-void SdlRenderer::flush() {
-    if (renderer_) {
-        SDL_RenderFlush(renderer_);
+bool SdlRenderer::presentPartially() {
+    // Beyond a quarter of the screen the whole copy costs about as much.
+    constexpr double kLargestShare = 0.25;
+    if (!copySubBuffer_ || windowStale_ || fullRedraw_ || unshown_.empty() ||
+        unshown_.coverage() > kLargestShare) {
+        return false;
     }
+    int x, y, w, h;
+    letterbox(x, y, w, h);
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    // Scaled, a cell's edge pixels would blend with its neighbours: only a 1:1 window.
+    if (w != kScreenWidth || h != kScreenHeight) {
+        return false;
+    }
+    unshown_.rectangles(presentRects_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    for (const PixelRect& r : presentRects_) {
+        const SDL_Rect source{r.x, r.y, r.width(), r.height()};
+        const SDL_Rect destination{x + r.x, y + r.y, r.width(), r.height()};
+        SDL_RenderCopy(renderer_, target_, &source, &destination);
+    }
+    SDL_RenderFlush(renderer_);
+    // The copy flushes the drawing first; its rectangles count from the bottom left.
+    for (const PixelRect& r : presentRects_) {
+        copySubBuffer_(x11Display_, x11Window_, x + r.x, outputHeight - (y + r.bottom), r.width(),
+                       r.height());
+    }
+    SDL_SetRenderTarget(renderer_, target_);
+    lastPresentWaited_ = false;
+    return true;
+}
+
+bool SdlRenderer::finish() {
+    if (!renderer_) {
+        return false;
+    }
+    resolve();
+    if (!unpresented_ && !fullRedraw_) {
+        return false;
+    }
+    SDL_RenderFlush(renderer_);
+    // Nothing else completes a frame without a window: unfinished frames would pile up in the
+    // driver and memory would grow with every one.
+    if (glFinish_) {
+        glFinish_();
+    }
+    unpresented_ = false;
+    return true;
 }
 
 bool SdlRenderer::restore() {
+    // createTarget forgets the picture, so the next frame is drawn whole.
     bool ok = createTarget();
     for (auto& [handle, t] : textures_) {
         if (t.sdl) {

@@ -85,6 +85,8 @@ bool BackgroundLayer::loadBackground(int channel, const std::string& path, bool 
     const bool tiled =
         decoded == 0 && grids_[channel].loadImage(image_.Pixels(), image_.Width(), image_.Height(),
                                                   static_cast<int>(image_.pitch()));
+    // The atlases hold the picture now; the decoded copy would only double it in memory.
+    image_.Release();
     vramMs_ = millisecondsSince(*clock_, decodedAt);
     if (!tiled) {
         logLine(formatText(sjis("指定されたファイル %s のロードに失敗"), path.c_str()),

@@ -18,6 +18,7 @@ class ScreenEffect;
 class ScriptReader;
 class SystemData;
 class VariableBanks;
+class SoundChannels;
 class VariableStatements;
 
 // What a command handler may touch: the script (its next token and its position, for log
@@ -54,6 +55,7 @@ public:
     virtual Quake& quake() = 0;
     // The sprite animation over slots "B" and "C".
     virtual AnimationState& animation() = 0;
+    virtual SoundChannels& sound() = 0;
 
     // Cross-subsystem operations.
     // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.

@@ -1,5 +1,6 @@
 #include "script/command_table.h"
 
+#include "audio/sound_commands.h"
 #include "scene/animation_commands.h"
 #include "scene/background_commands.h"
 #include "script/choice_commands.h"
@@ -79,14 +80,14 @@ constexpr CommandEntry kCommands[] = {
     {"@effect_wipe3_in", M::Exact, cmdEffectWipe3In, {}},
     {"@effect_page_out", M::Exact, cmdEffectPageOut, {}},
     {"@effect_page_in", M::Exact, cmdEffectPageIn, {}},
-    {"@se_load", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@se_play", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@se_loop", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@se_stop", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@se_volume", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@se_fade_out", M::Exact, nullptr, {1, kCont, B::None}},
-    {"@bgm_play", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@bgm_stop", M::Exact, nullptr, {1, kCont, B::None}},
+    {"@se_load", M::Exact, cmdSeLoad, {}},
+    {"@se_play", M::Exact, cmdSePlay, {}},
+    {"@se_loop", M::Exact, cmdSeLoop, {}},
+    {"@se_stop", M::Exact, cmdSeStop, {}},
+    {"@se_volume", M::Exact, cmdSeVolume, {}},
+    {"@se_fade_out", M::Exact, cmdSeFadeOut, {}},
+    {"@bgm_play", M::Exact, cmdBgmPlay, {}},
+    {"@bgm_stop", M::Exact, cmdBgmStop, {}},
     {"@load", M::Exact, cmdLoad, {}},
     {"@jump", M::Exact, cmdJump, {}},
     {"@QUIT_TO_OP", M::Exact, cmdQuitToOp, {}},

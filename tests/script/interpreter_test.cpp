@@ -3,6 +3,7 @@
 #include "render/ctextbox.h"
 #include "support/test_command_context.h"
 
+#include "audio/sound_channels.h"
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "script/interpreter.h"
@@ -27,6 +28,7 @@ protected:
         std::filesystem::current_path(dir_);
         EngineLog::instance().clear();
         game_.box = &box_;
+        game_.soundChannels = &sound_; // without a device: every sound command fails quietly
     }
     void TearDown() override {
         std::filesystem::current_path(previous_);
@@ -46,6 +48,7 @@ protected:
 
     std::filesystem::path dir_;
     std::filesystem::path previous_;
+    SoundChannels sound_;
     test::TestCommandContext game_;
     // Text statements hand their pages to a message window (never drawn here).
     CTEXTBOX box_;
@@ -86,7 +89,9 @@ TEST_F(InterpreterTest, FrameEndsWhereTheCommandTableSays) {
         {"text statements end the frame", {"@text,1 {", "\"line\"", "}", "$[0]++"}, {0, 1}, 1},
         {"a token containing @text, is text", {"x@text,1 {", "}", "$[0]++"}, {0, 1}, 1},
         {"if ends the frame", {"if( 1 == 1 ){", "$[0]++", "}", "$[0]++"}, {0, 2}},
-        {"pending continuing command", {"@se_play a,1", "$[0]++", "@bgm_play b", "$[0]++"}, {1, 2}},
+        {"effect play continues, music play ends",
+         {"@se_play a,1", "$[0]++", "@bgm_play b", "$[0]++"},
+         {1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

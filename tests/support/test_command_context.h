@@ -66,6 +66,7 @@ public:
     ScreenEffect& effects() override { return need(screenEffect); }
     Quake& quake() override { return need(quakeEffect); }
     AnimationState& animation() override { return need(animationState); }
+    SoundChannels& sound() override { return need(soundChannels); }
     void markCgSeen(const std::string& lowerKey) override { cgsSeen.push_back(lowerKey); }
     void recordReadPosition() override {
         readPositions.record(reader.FileName(), reader.LineNumber());
@@ -128,6 +129,7 @@ public:
     ScreenEffect* screenEffect = nullptr;
     Quake* quakeEffect = nullptr;
     AnimationState* animationState = nullptr;
+    SoundChannels* soundChannels = nullptr;
 
     std::vector<std::string> cgsSeen;
     std::vector<ReplayOrigin> replaysLeft;

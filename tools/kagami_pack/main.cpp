@@ -101,8 +101,15 @@ bool writeFileAtomically(const fs::path& path, const std::vector<uint8_t>& bytes
     fs::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                      std::to_string(attempt));
+        // Appended piece by piece: GCC 12 at -O3 misreads `"." + std::string` as an overlapping
+        // copy (-Wrestrict).
+        std::string name(1, '.');
+        name += path.filename().string();
+        name += ".tmp";
+        name += std::to_string(::getpid());
+        name += '-';
+        name += std::to_string(attempt);
+        temp = dir / name;
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
             break;
