@@ -20,7 +20,7 @@ namespace {
 constexpr int kFrames = 40;
 constexpr int kFrameMs = 80;
 // A loop with no wait logs at every turn; past this many lines the run has shown what it can.
-constexpr size_t kMaxLogLines = 200000;
+constexpr size_t kMaxLogLines = 20000;
 
 // Checks what the game asks of the device (known textures, uploads inside them, whole quads)
 // and aborts on a bad call, but stores nothing: a scenario of a few hundred frames stays cheap.
