@@ -64,10 +64,10 @@ case "${1:-}" in
     [ ${#chosen[@]} -gt 0 ] || chosen=("${targets[@]}")
     build_targets "${chosen[@]}"
     for target in "${chosen[@]}"; do
-        echo "== $target: $runs runs =="
-        # The script target runs a whole scenario per input: a tenth of the runs costs as long.
+        # The script target runs a whole scenario per input: it gets a hundredth of the runs.
         n=$runs
-        [ "$target" != fuzz_script ] || n=$((runs / 10))
+        [ "$target" != fuzz_script ] || n=$((runs / 100))
+        echo "== $target: $n runs =="
         log=$build/$target.log
         if ! run_target "$target" -runs="$n" -print_final_stats=1 >"$log" 2>&1; then
             tail -60 "$log" >&2

@@ -86,7 +86,19 @@ public:
         clock_.advance(kFrameMs);
     }
     void pumpEvents(std::vector<PlatformEvent>&) override {}
-    void present() override { renderer_.resetDrawCallCount(); }
+    // No sound device: the game runs silent, as it does on a machine without one.
+    AudioDevice* openAudio(std::string& error) override {
+        error = "no audio in the fuzz platform";
+        return nullptr;
+    }
+    bool present() override {
+        renderer_.resetDrawCallCount();
+        ++presents_;
+        return true;
+    }
+    uint64_t presentCount() const override { return presents_; }
+    bool pacedByDisplay() const override { return false; }
+    void waitForEvents(uint32_t) override {}
     void shutdown() override {}
 
     bool readKeyboard(uint8_t state[256]) override {
@@ -108,6 +120,7 @@ private:
     VirtualClock clock_;
     CheckingRenderer renderer_;
     uint32_t frame_ = 0;
+    uint64_t presents_ = 0;
 };
 
 std::vector<uint8_t> smallPng() {
