@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh --runs N [TARGET...]                    a short fixed run of each target
 #   scripts/fuzz.sh --list                                  the targets
 # Targets and their seeds: tests/fuzz/fuzz_*.cpp, tests/fuzz/corpus/TARGET (seeds made by
-# kagami-fuzz-seeds), tests/fuzz/dict/TARGET.dict, and tests/fuzz/regressions/TARGET (inputs
+# kagami-fuzz-seeds; fuzz_bmp also holds the demo's special-glyph sheet from kagami-demo-art), tests/fuzz/dict/TARGET.dict, and tests/fuzz/regressions/TARGET (inputs
 # that once failed; each run replays them first). New corpus entries go to
 # build-fuzz/corpus/TARGET, failing inputs to build-fuzz/artifacts/TARGET/.
 set -euo pipefail
@@ -13,8 +13,8 @@ root=$(pwd)
 
 # Absolute paths throughout: some targets change into a scratch directory while they run.
 build=$(realpath -m "${KAGAMI_FUZZ_BUILD:-build-fuzz}")
-targets=(fuzz_pkd_archive fuzz_png fuzz_system_files fuzz_extra_mode_config fuzz_input_timeline
-         fuzz_script)
+targets=(fuzz_pkd_archive fuzz_png fuzz_bmp fuzz_system_files fuzz_extra_mode_config
+         fuzz_input_timeline fuzz_script)
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -64,10 +64,10 @@ case "${1:-}" in
     [ ${#chosen[@]} -gt 0 ] || chosen=("${targets[@]}")
     build_targets "${chosen[@]}"
     for target in "${chosen[@]}"; do
-        echo "== $target: $runs runs =="
-        # The script target runs a whole scenario per input: a tenth of the runs costs as long.
+        # The script target runs a whole scenario per input: it gets a hundredth of the runs.
         n=$runs
-        [ "$target" != fuzz_script ] || n=$((runs / 10))
+        [ "$target" != fuzz_script ] || n=$((runs / 100))
+        echo "== $target: $n runs =="
         log=$build/$target.log
         if ! run_target "$target" -runs="$n" -print_final_stats=1 >"$log" 2>&1; then
             tail -60 "$log" >&2

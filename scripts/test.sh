@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds Kagami twice (Release with the benchmarks, and Debug with
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs the whole test suite on both builds;
-# between them the two builds compile everything at -O3 and at -O0 with -Werror. Then it builds
-# the fuzz targets with clang and runs each for a short fixed number of inputs (scripts/fuzz.sh
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs the whole test suite on both builds.
+# Between them the two builds compile everything at -O3 and at -O0 with -Werror. Then the fuzz
+# targets are built with clang and each runs for a short fixed number of inputs (scripts/fuzz.sh
 # runs them long).
 set -euo pipefail
 cd "$(dirname "$0")/.."

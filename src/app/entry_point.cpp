@@ -244,12 +244,13 @@ int RunMainLoop(Engine& e) {
 }
 
 // Everything start-up made goes away in one order, however the run ends: the system data changes
-// still pending, the game's textures while their device still exists, then the device and the
-// window, then the single-instance claim. Returns exitCode.
+// still pending, the game's textures while their device still exists, the sound, then the
+// device and the window, then the single-instance claim. Returns exitCode.
 int ShutdownEngine(Engine& e, int exitCode) {
     gDirectX9.game.systemData.flushIfChanged();
     gDirectX9.game.sound.release();
     gDirectX9.Shutdown();
+    gDirectX9.game.sound.release();
     if (e.platform) {
         e.platform->shutdown();
     }

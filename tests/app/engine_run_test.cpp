@@ -260,7 +260,9 @@ public:
     explicit RenameCounter(const std::filesystem::path& dir)
         : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         if (fd_ >= 0) {
-            inotify_add_watch(fd_, dir.c_str(), IN_MOVED_TO);
+            // Both halves of each rename: the queue folds an event into an identical one just
+            // before it, and the temporary names in between keep the renames apart.
+            inotify_add_watch(fd_, dir.c_str(), IN_MOVED_FROM | IN_MOVED_TO);
         }
     }
     ~RenameCounter() {
@@ -275,7 +277,7 @@ public:
         for (ssize_t n; (n = read(fd_, buffer, sizeof(buffer))) > 0;) {
             for (ssize_t at = 0; at < n;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && name == event->name) {
+                if ((event->mask & IN_MOVED_TO) && event->len > 0 && name == event->name) {
                     ++found;
                 }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);

@@ -1,5 +1,6 @@
 #include "app/launch_options.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace kagami {
@@ -29,7 +30,9 @@ TEST(LaunchOptions, HarnessFlagsAreTakenOutOfTheCommandLine) {
     EXPECT_EQ(o.screenshots[1], std::make_pair(90u, std::string("b.png")));
     EXPECT_TRUE(o.logStdout);
     EXPECT_EQ(o.startScript, "a01:scene2");
-    EXPECT_EQ(o.audioOut, "out.wav");
+    // Taken from the directory the harness started in, before --game changes it.
+    EXPECT_EQ(std::filesystem::path(o.audioOut).filename(), "out.wav");
+    EXPECT_TRUE(std::filesystem::path(o.audioOut).is_absolute());
     EXPECT_EQ(o.commandLine, "-full -window");
 }
 

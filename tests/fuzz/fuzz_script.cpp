@@ -1,4 +1,4 @@
-// A generated script run as the scenario for 60 frames of 50 ms: tokenized, then interpreted on the
+// A generated script run as the scenario for 40 frames of 80 ms: tokenized, then interpreted on the
 // game object over a platform with no window (a renderer that checks every call but keeps no
 // pixels, a virtual clock, a mouse that clicks every other frame so that click waits move on). The
 // archives hold a second script, a gallery list and a small background so that @load, #if and @bg_*
@@ -17,10 +17,10 @@
 namespace kagami {
 namespace {
 
-constexpr int kFrames = 60;
-constexpr int kFrameMs = 50;
+constexpr int kFrames = 40;
+constexpr int kFrameMs = 80;
 // A loop with no wait logs at every turn; past this many lines the run has shown what it can.
-constexpr size_t kMaxLogLines = 200000;
+constexpr size_t kMaxLogLines = 20000;
 
 // Checks what the game asks of the device (known textures, uploads inside them, whole quads)
 // and aborts on a bad call, but stores nothing: a scenario of a few hundred frames stays cheap.
@@ -86,7 +86,19 @@ public:
         clock_.advance(kFrameMs);
     }
     void pumpEvents(std::vector<PlatformEvent>&) override {}
-    void present() override { renderer_.resetDrawCallCount(); }
+    // No sound device: the game runs silent, as it does on a machine without one.
+    AudioDevice* openAudio(std::string& error) override {
+        error = "no audio in the fuzz platform";
+        return nullptr;
+    }
+    bool present() override {
+        renderer_.resetDrawCallCount();
+        ++presents_;
+        return true;
+    }
+    uint64_t presentCount() const override { return presents_; }
+    bool pacedByDisplay() const override { return false; }
+    void waitForEvents(uint32_t) override {}
     void shutdown() override {}
 
     bool readKeyboard(uint8_t state[256]) override {
@@ -108,6 +120,7 @@ private:
     VirtualClock clock_;
     CheckingRenderer renderer_;
     uint32_t frame_ = 0;
+    uint64_t presents_ = 0;
 };
 
 std::vector<uint8_t> smallPng() {

@@ -5,6 +5,7 @@
 // OUT_DIR gets one folder per target; existing files of the same name are replaced.
 
 #include "platform/text_encoding.h"
+#include "resource/cdib.h"
 #include "resource/pkd_writer.h"
 #include "resource/png_encoder.h"
 #include "save/read_text_file.h"
@@ -190,6 +191,13 @@ int main(int argc, char** argv) {
     map.record("SCP\\branch_demo.scp", 3);
     ReadTextFile::save(scratch.string(), map);
     writeBytes(systemDir / "text.dat", selected(2, scratch));
+
+    // BMP: a thumbnail canvas as the save screen writes it (the special-glyph sheet comes from
+    // the demo's generated pictures; scripts/fuzz.sh notes where).
+    CDIB canvas;
+    if (canvas.CreateCanvas(5, 3)) {
+        canvas.SaveBmp((out / "fuzz_bmp" / "canvas.bmp").string());
+    }
 
     // Input timelines.
     const fs::path timelineDir = out / "fuzz_input_timeline";

@@ -145,15 +145,16 @@ TEST(SystemDataTest, MissingFileFailsQuietly) {
     EXPECT_TRUE(dir.names().empty());
 }
 
-// A file of another size is not ours to overwrite: it is kept as ".bad" (replacing an older
-// one), the load fails so that the defaults are written, and the log names the file.
+// A file of another size is not ours to overwrite: it is kept as ".bad", or under the next
+// free number when an older damaged copy holds that name (both are kept), the load fails so that
+// the defaults are written, and the log names the file.
 TEST(SystemDataTest, WrongSizeFileIsKeptAsideAndLogged) {
     const size_t sizes[] = {0, 251, 253, 4096};
-    SaveTestDir dir;
-    ASSERT_TRUE(dir.valid());
-    std::string path = dir.path("system.dat");
     for (size_t size : sizes) {
         SCOPED_TRACE(size);
+        SaveTestDir dir;
+        ASSERT_TRUE(dir.valid());
+        const std::string path = dir.path("system.dat");
         Bytes content(size, 0x33);
         writeBytes(path, content);
         writeBytes(path + ".bad", {'o', 'l', 'd'});
@@ -165,15 +166,16 @@ TEST(SystemDataTest, WrongSizeFileIsKeptAsideAndLogged) {
 
         EXPECT_EQ(data.textSpeed(), 0);
         EXPECT_TRUE(data.windowMode());
-        EXPECT_EQ(readBytes(path + ".bad"), content);
-        EXPECT_EQ(dir.names(), (std::set<std::string>{"system.dat.bad"}));
+        EXPECT_EQ(readBytes(path + ".bad"), (Bytes{'o', 'l', 'd'}));
+        EXPECT_EQ(readBytes(path + ".bad.2"), content);
+        EXPECT_EQ(dir.names(), (std::set<std::string>{"system.dat.bad", "system.dat.bad.2"}));
         ASSERT_EQ(EngineLog::instance().lines().size(), 1u);
         EXPECT_NE(EngineLog::instance().lines().front().find(path), std::string::npos);
 
         data.resetSystemData();
         ASSERT_TRUE(data.save(path));
         EXPECT_EQ(readBytes(path).size(), SystemData::kSize);
-        EXPECT_EQ(readBytes(path + ".bad"), content);
+        EXPECT_EQ(readBytes(path + ".bad.2"), content);
     }
 }
 
