@@ -301,13 +301,15 @@ void ScenarioMode::typeText() {
     CTEXTBOX::Flow& flow = box.flow;
     if (flow.charDelayMs <= 0) {
         flow.textState = box.advance(CTEXTBOX::kShowAll);
-    } else if (flow.countdown < 0) {
-        // At most one character a frame, one whenever the delay has run out.
-        flow.textState = box.advance(CTEXTBOX::kShowOne);
-        flow.countdown = flow.charDelayMs;
     } else {
+        // The countdown runs down and is tested in the same frame, so a short delay types one
+        // character every frame: at most one a frame, one whenever the delay has run out.
         flow.countdown -= context_.frame().frameDelta;
         flow.textState = CTEXTBOX::kMore;
+        if (flow.countdown < 0) {
+            flow.textState = box.advance(CTEXTBOX::kShowOne);
+            flow.countdown = flow.charDelayMs;
+        }
     }
     settleTyping();
     if (state.ScriptWait == W::kTyping && advanceInput()) {
