@@ -13,6 +13,14 @@
 #include <algorithm>
 
 namespace kagami {
+namespace {
+
+// The interface sounds of timed choices (slots of the sound channels' interface sounds).
+constexpr int kWatchSound = 4;
+constexpr int kBeepSound = 5;
+constexpr int kEndBeepSound = 6;
+
+} // namespace
 
 // Logic and drawing procedure of every mode, by mode value; modes whose screens are not
 // there draw nothing.
@@ -49,13 +57,26 @@ void CADV::Initialize() {
         batch = std::make_unique<QuadBatch>(&platform_->renderer());
         background.create(batch.get(), &platform_->clock(), &archives_->system, &archives_->bg,
                           &rasterWave);
-        choiceScreen.init(batch.get(), &platform_->renderer());
         CreateTextBox();
         background.attachRecord(&record);
         characters.create(batch.get(), &platform_->clock(), &archives_->chr, &rasterWave,
                           &animation, &record);
         effects.create(batch.get());
+        choiceScreen.init(batch.get(), &platform_->renderer(), &glyphs);
     }
+    // The clock and beeps of timed choices are interface sounds.
+    sound.loadSystemSounds();
+    choiceScreen.setSoundRequest([this](const char* name, bool loop) {
+        const std::string which = name;
+        const int slot = which == "watch"    ? kWatchSound
+                         : which == "beep01" ? kBeepSound
+                                             : kEndBeepSound;
+        if (which == "watch" && !loop) {
+            sound.systemSound(slot).stop();
+        } else {
+            sound.systemSound(slot).play(loop);
+        }
+    });
     resetChoiceTexts(scenario.choices);
     unlockData.load();
     ready = true;

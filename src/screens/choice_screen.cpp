@@ -51,10 +51,17 @@ std::vector<uint32_t> cornerPixels() {
 
 } // namespace
 
-void ChoiceScreen::init(QuadBatch* batch, Renderer* renderer) {
+void ChoiceScreen::init(QuadBatch* batch, Renderer* renderer, GlyphCache* glyphs) {
     canDraw_ = false;
+    labelsReady_ = false;
     if (!batch || !renderer) {
         return;
+    }
+    if (glyphs) {
+        labelsReady_ = true;
+        for (TextLabel& label : labels_) {
+            labelsReady_ = label.create(batch, glyphs) && labelsReady_;
+        }
     }
     if (!cornerTexture_.Create(renderer, 16, PanelPainter::kCorner, TextureFormat::A8R8G8B8)) {
         return;
@@ -72,6 +79,10 @@ void ChoiceScreen::init(QuadBatch* batch, Renderer* renderer) {
 }
 
 void ChoiceScreen::release() {
+    for (TextLabel& label : labels_) {
+        label.release();
+    }
+    labelsReady_ = false;
     cornerTexture_.Release();
     canDraw_ = false;
 }
@@ -106,6 +117,14 @@ void ChoiceScreen::startIfNew(const ChoiceSet& choices) {
     elapsedMs_ = 0;
     redSquaresLit_ = 0;
     lastMouseX_ = lastMouseY_ = -1;
+    // The texts are rendered once, when the choices appear, in white.
+    if (labelsReady_) {
+        for (int i = 0; i < ChoiceSet::kMaxChoices; ++i) {
+            labels_[i].setText(choices.text[i]);
+            labels_[i].setTextColor(0xFFF);
+            labels_[i].render();
+        }
+    }
     if (choices.timed) {
         request("watch", /*loop=*/true);
     }
@@ -184,9 +203,12 @@ void ChoiceScreen::drawRows(const ChoiceSet& choices, bool timed, int32_t filter
             panel_.drawFramedPanel(x, y, w, kRowHeight, highlighted ? kCursorFill : kRowFill,
                                    highlighted ? kCursorFrame : kRowFrame);
         }
-        if (labelPainter_) {
-            labelPainter_(i, choices, x + w / 2, y + kRowHeight / 2.0f,
-                          highlighted ? kCursorTextAlpha : kTextAlpha);
+        if (labelsReady_) {
+            // Centred in the row: the label's cells are 32 high over a 28-pixel row.
+            TextLabel& label = labels_[i];
+            label.setAlpha(highlighted ? kCursorTextAlpha : kTextAlpha);
+            label.draw(x + (w - static_cast<float>(label.width())) / 2,
+                       y + (kRowHeight - TextLabel::kCell) / 2.0f);
         }
     }
 }

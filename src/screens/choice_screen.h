@@ -3,7 +3,9 @@
 #include "core/frame_input.h"
 #include "render/panel_painter.h"
 #include "render/sprite_quad.h"
+#include "render/text_label.h"
 #include "resource/managed_texture.h"
+#include "script/choice_set.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,9 +13,9 @@
 namespace kagami {
 
 class QuadBatch;
+class GlyphCache;
 class Renderer;
 class ScenarioContext;
-struct ChoiceSet;
 
 // The choice screens of the scenario: the choices of "@select" (wait state 5) and the timed
 // choices of "@battle_select" (wait state 50) with their countdown bar. Each frame the scenario
@@ -49,10 +51,10 @@ public:
     // "beep02" (once).
     using SoundRequest = std::function<void(const char* name, bool loop)>;
 
-    // Creates the panel corners. Without a renderer the screen still runs its logic.
-    void init(QuadBatch* batch, Renderer* renderer);
+    // Creates the panel corners and the four choice labels (drawn from glyphs). Without a
+    // renderer the screen still runs its logic.
+    void init(QuadBatch* batch, Renderer* renderer, GlyphCache* glyphs);
     void release();
-    void setLabelPainter(LabelPainter painter) { labelPainter_ = std::move(painter); }
     void setSoundRequest(SoundRequest request) { soundRequest_ = std::move(request); }
 
     // One frame of the choice screen (wait state 5) or the timed choice screen (wait state 50):
@@ -86,7 +88,8 @@ private:
     SpriteQuad square_;
     PanelPainter panel_;
     bool canDraw_ = false;
-    LabelPainter labelPainter_;
+    TextLabel labels_[ChoiceSet::kMaxChoices];
+    bool labelsReady_ = false;
     SoundRequest soundRequest_;
 
     uint32_t generation_ = 0;
