@@ -5,6 +5,7 @@
 #include "support/game_fixture.h"
 
 #include "save/system_data.h"
+#include "support/screen_picture.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -139,6 +140,41 @@ TEST_F(ReadingTest, SkipModePassesReadPagesAndStopsAtTheFirstUnread) {
         EXPECT_NE(log.find(marker(2)), std::string::npos) << log;
         EXPECT_EQ(log.find(marker(3)) != std::string::npos, skipUnread) << log;
     }
+}
+
+TEST_F(ReadingTest, ChoiceScreenPicture) {
+    GameFixture game("choice-picture");
+    const std::string shot = (game.dir() / "choices.png").string();
+    const std::string countdown = (game.dir() / "countdown.png").string();
+    game.writeMinimalGame({{"SCP\\main.scp", "@select {\r\nA,*a\r\nB,*b\r\n}\r\na:\r\nb:\r\n"
+                                             "@battle_select {\r\nC,*c,0\r\n},10,*c\r\nc:\r\n"}});
+    const std::filesystem::path input = game.dir() / "input.txt";
+    std::ofstream(input) << "20 key Down\n30 key Return\n";
+    auto result =
+        test::runProgram({KAGAMI_ENGINE_PATH, "--game", game.dir().string(), "--headless",
+                          "--start", "main", "--frames", "340", "--input", input.string(),
+                          "--screenshot", "25:" + shot, "--screenshot", "340:" + countdown});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+
+    // Two rows at 172 + 60 and 172 + 120, 28 high, from x = 144; the second is highlighted: its
+    // fill is the frame blue at 192 over the black screen, the first's is black.
+    const test::ScreenPicture choices = test::readScreenshot(shot);
+    const test::Rgb blue = test::mix({0x00, 0x40, 0xA0}, {0, 0, 0}, 192 / 255.0);
+    EXPECT_TRUE(test::near(choices.at(160, 306), blue, 3)) << test::describe(choices.at(160, 306));
+    EXPECT_TRUE(test::near(choices.at(160, 246), {0, 0, 0}, 3))
+        << test::describe(choices.at(160, 246));
+    // The first row's frame bar above it is blue.
+    EXPECT_TRUE(test::near(choices.at(300, 225), blue, 3)) << test::describe(choices.at(300, 225));
+
+    // About 5 s into the 10 s countdown the first square is lit green and the last is still
+    // dark.
+    const test::ScreenPicture bar = test::readScreenshot(countdown);
+    const int y = 191 + 8;
+    EXPECT_TRUE(test::near(bar.at(186 + 2, y), {0x55, 0xCC, 0x66}, 3))
+        << test::describe(bar.at(188, y));
+    EXPECT_TRUE(test::near(bar.at(186 + 10 * 29 + 12, y),
+                           test::mix({0x30, 0x30, 0x30}, {0, 0, 0}, 160 / 255.0), 3))
+        << test::describe(bar.at(186 + 10 * 29 + 12, y));
 }
 
 } // namespace
