@@ -3,6 +3,7 @@
 #include "audio/sound_channels.h"
 #include "core/engine_log.h"
 #include "script/command_context.h"
+#include "script/command_fields.h"
 
 #include <cstdlib>
 #include <vector>
@@ -11,19 +12,6 @@ namespace kagami {
 namespace {
 
 constexpr const char* kBadArguments = "コマンド引数に問題があります。";
-
-std::vector<std::string> splitFields(const std::string& argument) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = argument.find(',', start);
-        fields.push_back(argument.substr(start, comma - start));
-        if (comma == std::string::npos) {
-            return fields;
-        }
-        start = comma + 1;
-    }
-}
 
 std::string field(const std::vector<std::string>& fields, size_t index) {
     return index < fields.size() ? fields[index] : std::string();
@@ -47,7 +35,7 @@ bool skipping(CommandContext& context) {
 
 ScriptFlow playEffect(CommandContext& context, const std::string& token, bool loop) {
     const std::string argument = context.NextToken();
-    const auto fields = splitFields(argument);
+    const auto fields = splitCommandFields(argument);
     const int slot = effectSlot(context, token, argument, fields);
     if (slot < 0) {
         return ScriptFlow::Continue;
@@ -72,7 +60,7 @@ ScriptFlow playEffect(CommandContext& context, const std::string& token, bool lo
 
 ScriptFlow cmdSeLoad(CommandContext& context, const std::string& token) {
     const std::string argument = context.NextToken();
-    const auto fields = splitFields(argument);
+    const auto fields = splitCommandFields(argument);
     const int slot = effectSlot(context, token, argument, fields);
     if (slot < 0) {
         return ScriptFlow::EndFrame;
@@ -103,7 +91,7 @@ ScriptFlow cmdSeLoop(CommandContext& context, const std::string& token) {
 
 ScriptFlow cmdSeStop(CommandContext& context, const std::string& token) {
     const std::string argument = context.NextToken();
-    const int slot = effectSlot(context, token, argument, splitFields(argument));
+    const int slot = effectSlot(context, token, argument, splitCommandFields(argument));
     if (slot < 0) {
         return ScriptFlow::Continue;
     }
@@ -117,7 +105,7 @@ ScriptFlow cmdSeStop(CommandContext& context, const std::string& token) {
 
 ScriptFlow cmdSeVolume(CommandContext& context, const std::string& token) {
     const std::string argument = context.NextToken();
-    const auto fields = splitFields(argument);
+    const auto fields = splitCommandFields(argument);
     const int slot = effectSlot(context, token, argument, fields);
     if (slot >= 0) {
         context.sound().se(slot).setRelativeLevel(std::atoi(field(fields, 1).c_str()));
@@ -127,7 +115,7 @@ ScriptFlow cmdSeVolume(CommandContext& context, const std::string& token) {
 
 ScriptFlow cmdSeFadeOut(CommandContext& context, const std::string& token) {
     const std::string argument = context.NextToken();
-    const auto fields = splitFields(argument);
+    const auto fields = splitCommandFields(argument);
     const int slot = effectSlot(context, token, argument, fields);
     if (slot < 0) {
         return ScriptFlow::Continue;

@@ -4,7 +4,7 @@
 #include "platform/text_encoding.h"
 #include "scene/animation_state.h"
 #include "scene/character_layers.h"
-#include "scene/command_fields.h"
+#include "script/command_fields.h"
 #include "script/script_reader.h"
 
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "core/game_mode.h"
 #include "scene/background_layer.h"
 #include "script/command_context.h"
+#include "script/command_fields.h"
 #include "script/script_number.h"
 #include "script/script_reader.h"
 
@@ -13,19 +14,6 @@ namespace kagami {
 namespace {
 
 constexpr const char* kBadArguments = "コマンド引数に問題があります。";
-
-std::vector<std::string> splitFields(const std::string& argument) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = argument.find(',', start);
-        fields.push_back(argument.substr(start, comma - start));
-        if (comma == std::string::npos) {
-            return fields;
-        }
-        start = comma + 1;
-    }
-}
 
 ScriptFlow waitIf(CommandContext& context, bool waits) {
     if (waits) {
@@ -81,7 +69,7 @@ ScriptFlow cmdBgWipe3(CommandContext& context, const std::string&) {
 
 ScriptFlow cmdBgRaster(CommandContext& context, const std::string& token) {
     const std::string argument = context.NextToken();
-    const std::vector<std::string> fields = splitFields(argument);
+    const std::vector<std::string> fields = splitCommandFields(argument);
     if (fields.size() < 4) {
         // Without all four values there is no wave to start.
         context.LogCommandError(token, argument, kBadArguments);

@@ -1,7 +1,7 @@
 #include "scene/character_commands.h"
 
 #include "scene/character_layers.h"
-#include "scene/command_fields.h"
+#include "script/command_fields.h"
 #include "script/script_reader.h"
 
 #include <cstdlib>

@@ -1,9 +1,9 @@
 #include "scene/effect_commands.h"
 
 #include "scene/background_layer.h"
-#include "scene/command_fields.h"
 #include "scene/quake.h"
 #include "scene/screen_effect.h"
+#include "script/command_fields.h"
 
 #include <cstdlib>
 

@@ -4,6 +4,7 @@
 #include "platform/text_encoding.h"
 #include "save/system_data.h"
 #include "script/command_context.h"
+#include "script/command_fields.h"
 #include "script/system_commands.h"
 
 #include <algorithm>
@@ -18,19 +19,6 @@ namespace {
 int32_t readNumber(const std::string& text) {
     const long long value = std::strtoll(text.c_str(), nullptr, 10);
     return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
-}
-
-std::vector<std::string> splitFields(const std::string& text) {
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        fields.push_back(text.substr(start, comma - start));
-        if (comma == std::string::npos) {
-            return fields;
-        }
-        start = comma + 1;
-    }
 }
 
 // Reads up to "{"; false (after the plain message) when the script ends first.
@@ -130,7 +118,7 @@ ScriptFlow cmdBattleSelect(CommandContext& context, const std::string& command) 
         if (token == "\n") {
             continue;
         }
-        const std::vector<std::string> fields = splitFields(token);
+        const std::vector<std::string> fields = splitCommandFields(token);
         if (fields.size() < 3) {
             // Taken all the same: the missing target reads empty and the value 0.
             context.LogCommandError(command, token, "コマンド引数に問題があります。");
@@ -143,7 +131,7 @@ ScriptFlow cmdBattleSelect(CommandContext& context, const std::string& command) 
         read.value[read.count] = fields.size() > 2 ? readNumber(fields[2]) : 0;
         ++read.count;
     }
-    const std::vector<std::string> fields = splitFields(closing);
+    const std::vector<std::string> fields = splitCommandFields(closing);
     read.timeLimitMs = static_cast<int32_t>(
         std::clamp<long long>(readNumber(fields[0]) * 1000LL, INT32_MIN, INT32_MAX));
     read.target[ChoiceSet::kTimeoutTarget] = fields.size() > 1 ? fields[1] : "";

@@ -9,7 +9,7 @@
 
 namespace kagami {
 
-// What the scene's command handlers share: splitting the one comma-separated argument token,
+// What command handlers share: splitting the one comma-separated argument token,
 // and setting the scene wait that the layers' animations release.
 
 // The fields of an argument token, split at every comma (a token without a comma is one
