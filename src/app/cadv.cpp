@@ -251,4 +251,20 @@ void CADV::LeaveReplay(ReplayOrigin origin) {
     mode = origin == ReplayOrigin::Memories ? GameMode::kMemories : GameMode::kCgGallery;
 }
 
+// The system screens' entries; a screen that is not there yet leaves the mode as it is.
+void CADV::EnterSaveLoad(bool isSave, int32_t returnMode) {
+    (void)isSave;
+    (void)returnMode;
+}
+
+void CADV::OpenSystemMenu() {}
+
+void CADV::EnterHistory() {}
+
+void CADV::EnterConfig(int32_t returnMode) {
+    (void)returnMode;
+}
+
+void CADV::TakeSnapshot() {}
+
 } // namespace kagami

@@ -84,6 +84,18 @@ public:
     void RunScript();
     // Leaves the scenario for the title screen (saving the read marks).
     void ReturnToTitle();
+    // The system screens. Each sets its mode; returnMode is the mode a cancel goes back to.
+    // The save or load screen (mode 3).
+    void EnterSaveLoad(bool isSave, int32_t returnMode);
+    // The in-game system menu, over the scenario.
+    void OpenSystemMenu();
+    // The message history (mode 5), over the frozen scene.
+    void EnterHistory();
+    // The configuration screen (mode 4).
+    void EnterConfig(int32_t returnMode);
+    // The snapshot a text statement takes at its start: the scene, sound and scenario state
+    // into the live save record, which is then pushed onto the rollback history.
+    void TakeSnapshot();
     // Ends a replayed scene and returns to the gallery or the memories screen it came from.
     void LeaveReplay(ReplayOrigin origin);
     // The CG list index of an upper-cased name, -1 when the list does not hold it.

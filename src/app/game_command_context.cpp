@@ -50,6 +50,22 @@ void GameCommandContext::clearPendingClicks() {
     game_.frame.rightClicked = false;
 }
 
+void GameCommandContext::takeSnapshot() {
+    game_.TakeSnapshot();
+}
+
+void GameCommandContext::enterSaveLoad(bool isSave) {
+    game_.EnterSaveLoad(isSave, GameMode::kScenario);
+}
+
+void GameCommandContext::openSystemMenu() {
+    game_.OpenSystemMenu();
+}
+
+void GameCommandContext::enterHistory() {
+    game_.EnterHistory();
+}
+
 CharacterLayers& GameCommandContext::characters() {
     return game_.characters;
 }

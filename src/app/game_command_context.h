@@ -35,6 +35,7 @@ public:
     int32_t textSpeed() const override;
     bool loadSpecialGlyphs(const std::string& name) override;
     void clearPendingClicks() override;
+    void takeSnapshot() override;
 
     // ScenarioContext.
     InputDevices& input() override;
@@ -43,6 +44,9 @@ public:
     bool Triggered(int kind, const ScreenRect* area) override;
     ChoiceScreen& choiceScreen() override;
     bool currentLineRead() const override;
+    void enterSaveLoad(bool isSave) override;
+    void openSystemMenu() override;
+    void enterHistory() override;
 
     // VariableStatements::Context.
     std::string NextToken() override { return CommandContext::NextToken(); }

@@ -73,6 +73,10 @@ public:
     virtual bool loadSpecialGlyphs(const std::string& name) = 0;
     // Forgets the mouse clicks not yet taken, so that none carries over into what follows.
     virtual void clearPendingClicks() = 0;
+    // The snapshot a text statement takes at its start, after its resume point is set: the
+    // scene, sound and scenario state go into the live save record, which is then pushed onto
+    // the rollback history. A save or a rollback resumes at the start of that text.
+    virtual void takeSnapshot() = 0;
 
     // The next script token ("EOF" at the end).
     std::string NextToken();

@@ -24,6 +24,13 @@ public:
     virtual bool currentLineRead() const = 0;
     // The decide/cancel test on this frame's input (TriggerKind); area may be null.
     virtual bool Triggered(int kind, const ScreenRect* area) = 0;
+
+    // The system screens the scenario opens: the save or load screen (keys 1 and 2, the
+    // window's buttons), the system menu (Backspace, the menu button) and the message history
+    // (Page Up, the wheel). Each changes the game mode; the scenario frame returns after it.
+    virtual void enterSaveLoad(bool isSave) = 0;
+    virtual void openSystemMenu() = 0;
+    virtual void enterHistory() = 0;
 };
 
 } // namespace kagami

@@ -97,6 +97,7 @@ ScriptFlow cmdDefText(CommandContext& context, const std::string&) {
         text.names.entry(speaker) = record;
     }
     text.savedNames = text.names;
+    context.takeSnapshot();
     return ScriptFlow::Continue;
 }
 

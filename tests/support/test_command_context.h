@@ -93,6 +93,10 @@ public:
         return specialGlyphsLoad;
     }
     void clearPendingClicks() override { ++clickClears; }
+    void takeSnapshot() override { ++snapshots; }
+    void enterSaveLoad(bool isSave) override { screensOpened.push_back(isSave ? "save" : "load"); }
+    void openSystemMenu() override { screensOpened.push_back("menu"); }
+    void enterHistory() override { screensOpened.push_back("history"); }
 
     std::string NextToken() override { return CommandContext::NextToken(); }
     std::string scriptFileName() const override { return reader.FileName(); }
@@ -128,6 +132,8 @@ public:
     bool specialGlyphsLoad = true;
     std::vector<std::string> specialGlyphLoads;
     int clickClears = 0;
+    int snapshots = 0;
+    std::vector<std::string> screensOpened;
     CharacterLayers* characterLayers = nullptr;
     ScreenEffect* screenEffect = nullptr;
     Quake* quakeEffect = nullptr;
