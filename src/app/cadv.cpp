@@ -267,4 +267,9 @@ void CADV::EnterConfig(int32_t returnMode) {
 
 void CADV::TakeSnapshot() {}
 
+bool CADV::RestoreFromRecord(const SaveRecord& saved) {
+    (void)saved;
+    return false;
+}
+
 } // namespace kagami

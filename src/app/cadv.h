@@ -96,6 +96,11 @@ public:
     // The snapshot a text statement takes at its start: the scene, sound and scenario state
     // into the live save record, which is then pushed onto the rollback history.
     void TakeSnapshot();
+    // Rebuilds the game from a record of the save layout (a loaded slot, a rollback entry):
+    // backgrounds, characters, animation, sound, clickable areas, speaker table, variables and
+    // rollback flag, then the script at the saved text statement with nothing waited for. The
+    // record has been checked by its reader. False when the game could not be rebuilt.
+    bool RestoreFromRecord(const SaveRecord& saved);
     // Ends a replayed scene and returns to the gallery or the memories screen it came from.
     void LeaveReplay(ReplayOrigin origin);
     // The CG list index of an upper-cased name, -1 when the list does not hold it.
