@@ -4,8 +4,8 @@
 #include "core/engine_log.h"
 #include "script/command_context.h"
 #include "script/command_fields.h"
+#include "script/script_number.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace kagami {
@@ -21,7 +21,7 @@ std::string field(const std::vector<std::string>& fields, size_t index) {
 // not one of the eight.
 int effectSlot(CommandContext& context, const std::string& token, const std::string& argument,
                const std::vector<std::string>& fields) {
-    const int slot = std::atoi(field(fields, 0).c_str());
+    const int slot = parseSaturated(field(fields, 0));
     if (slot < 0 || slot >= SoundChannels::kSeCount) {
         context.LogCommandError(token, argument, kBadArguments);
         return -1;
@@ -108,7 +108,7 @@ ScriptFlow cmdSeVolume(CommandContext& context, const std::string& token) {
     const auto fields = splitCommandFields(argument);
     const int slot = effectSlot(context, token, argument, fields);
     if (slot >= 0) {
-        context.sound().se(slot).setRelativeLevel(std::atoi(field(fields, 1).c_str()));
+        context.sound().se(slot).setRelativeLevel(parseSaturated(field(fields, 1)));
     }
     return ScriptFlow::Continue;
 }
@@ -124,7 +124,7 @@ ScriptFlow cmdSeFadeOut(CommandContext& context, const std::string& token) {
     if (skipping(context)) {
         sound.se(slot).stop();
     } else {
-        sound.se(slot).fadeOut(std::atoi(field(fields, 1).c_str()));
+        sound.se(slot).fadeOut(parseSaturated(field(fields, 1)));
     }
     sound.sePlaying[static_cast<size_t>(slot)] = false;
     sound.seLoop[static_cast<size_t>(slot)] = false;
@@ -148,7 +148,7 @@ ScriptFlow cmdBgmPlay(CommandContext& context, const std::string&) {
 ScriptFlow cmdBgmStop(CommandContext& context, const std::string&) {
     const std::string argument = context.NextToken();
     SoundChannels& sound = context.sound();
-    const int kind = skipping(context) ? 0 : std::atoi(argument.c_str());
+    const int kind = skipping(context) ? 0 : parseSaturated(argument);
     if (kind == 0) {
         sound.bgm().stop();
     } else if (kind >= 1 && kind <= 3) {

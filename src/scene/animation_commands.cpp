@@ -5,9 +5,8 @@
 #include "scene/animation_state.h"
 #include "scene/character_layers.h"
 #include "script/command_fields.h"
+#include "script/script_number.h"
 #include "script/script_reader.h"
-
-#include <cstdlib>
 
 namespace kagami {
 
@@ -24,9 +23,9 @@ ScriptFlow cmdAnimeSet(CommandContext& context, const std::string& token) {
                                      token.c_str(), argument.c_str()));
         return ScriptFlow::Continue;
     }
-    const int32_t entry = std::atoi(fields[0].c_str());
-    const int32_t pattern = std::atoi(fields[1].c_str());
-    const int32_t wait = std::atoi(fields[2].c_str());
+    const int32_t entry = parseSaturated(fields[0]);
+    const int32_t pattern = parseSaturated(fields[1]);
+    const int32_t wait = parseSaturated(fields[2]);
     if (!AnimationState::validEntry(entry) || pattern >= AnimationState::kBuffers) {
         context.LogCommandError(token, argument, kBadNumberReason);
         return ScriptFlow::Continue;
@@ -63,7 +62,7 @@ ScriptFlow cmdAnimeLoad(CommandContext& context, const std::string& token) {
         context.LogCommandError(token, argument, kBadArgumentsReason);
         return ScriptFlow::EndFrame;
     }
-    const int32_t buffer = std::atoi(argument.c_str());
+    const int32_t buffer = parseSaturated(argument);
     if (!AnimationState::validBuffer(buffer)) {
         context.LogCommandError(token, argument, kBadNumberReason);
         return ScriptFlow::EndFrame;

@@ -2,6 +2,7 @@
 
 #include "scene/character_layers.h"
 #include "script/command_fields.h"
+#include "script/script_number.h"
 #include "script/script_reader.h"
 
 #include <cstdlib>
@@ -10,7 +11,7 @@ namespace kagami {
 namespace {
 
 int32_t number(const std::string& field) {
-    return std::atoi(field.c_str());
+    return parseSaturated(field);
 }
 
 // Reads the argument token and splits it; with fewer than `count` fields logs the argument

@@ -4,8 +4,7 @@
 #include "scene/quake.h"
 #include "scene/screen_effect.h"
 #include "script/command_fields.h"
-
-#include <cstdlib>
+#include "script/script_number.h"
 
 namespace kagami {
 namespace {
@@ -19,7 +18,7 @@ void publish(CommandContext& context) {
 
 ScriptFlow fade(CommandContext& context, int32_t kind) {
     const std::string argument = context.NextToken();
-    context.effects().startFade(kind, std::atoi(argument.c_str()));
+    context.effects().startFade(kind, parseSaturated(argument));
     publish(context);
     return waitForScene(context, true);
 }
@@ -29,7 +28,7 @@ ScriptFlow wipe(CommandContext& context, int32_t kind) {
     if (kind == EffectKind::kWipeIn || kind == EffectKind::kPageIn) {
         context.background().showHidden();
     }
-    context.effects().startWipe(kind, std::atoi(argument.c_str()));
+    context.effects().startWipe(kind, parseSaturated(argument));
     publish(context);
     return waitForScene(context, true);
 }
@@ -51,7 +50,7 @@ ScriptFlow cmdEffectQuake(CommandContext& context, const std::string& token) {
         context.LogCommandError(token, argument, kBadArgumentsReason);
         return ScriptFlow::EndFrame;
     }
-    context.quake().start(direction, std::atoi(fields[1].c_str()));
+    context.quake().start(direction, parseSaturated(fields[1]));
     return waitForScene(context, true);
 }
 

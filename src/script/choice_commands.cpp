@@ -5,21 +5,15 @@
 #include "save/system_data.h"
 #include "script/command_context.h"
 #include "script/command_fields.h"
+#include "script/script_number.h"
 #include "script/system_commands.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <vector>
 
 namespace kagami {
 namespace {
-
-// A decimal number read like atoi, saturated to the 32-bit range.
-int32_t readNumber(const std::string& text) {
-    const long long value = std::strtoll(text.c_str(), nullptr, 10);
-    return static_cast<int32_t>(std::clamp<long long>(value, INT32_MIN, INT32_MAX));
-}
 
 // Reads up to "{"; false (after the plain message) when the script ends first.
 bool seekOpeningBrace(CommandContext& context, const char* command) {
@@ -128,12 +122,12 @@ ScriptFlow cmdBattleSelect(CommandContext& context, const std::string& command) 
         }
         read.text[read.count] = fields[0];
         read.target[read.count] = fields.size() > 1 ? fields[1] : "";
-        read.value[read.count] = fields.size() > 2 ? readNumber(fields[2]) : 0;
+        read.value[read.count] = fields.size() > 2 ? parseSaturated(fields[2]) : 0;
         ++read.count;
     }
     const std::vector<std::string> fields = splitCommandFields(closing);
     read.timeLimitMs = static_cast<int32_t>(
-        std::clamp<long long>(readNumber(fields[0]) * 1000LL, INT32_MIN, INT32_MAX));
+        std::clamp<long long>(parseSaturated(fields[0]) * 1000LL, INT32_MIN, INT32_MAX));
     read.target[ChoiceSet::kTimeoutTarget] = fields.size() > 1 ? fields[1] : "";
     ScenarioState& state = context.state();
     // The texts of unread rows stay as they were: only the offered rows are shown.

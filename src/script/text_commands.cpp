@@ -5,6 +5,7 @@
 #include "render/ctextbox.h"
 #include "script/command_context.h"
 #include "script/message_text.h"
+#include "script/script_number.h"
 #include "script/script_reader.h"
 
 #include <cstdlib>
@@ -84,7 +85,7 @@ ScriptFlow cmdDefText(CommandContext& context, const std::string&) {
         const std::string name = context.NextToken();
         const std::string colour = context.NextToken();
         const std::string window = context.NextToken();
-        int speaker = std::atoi(number.c_str());
+        int speaker = parseSaturated(number);
         if (speaker < 0 || speaker >= CharNameTable::kCount) {
             logLine(formatText(
                 sjis("@def_text: errror %s(%d行): キャラ名番号が(0-127)の範囲にありません"),
@@ -135,7 +136,7 @@ ScriptFlow cmdText(CommandContext& context, const std::string& token) {
         text.voices.pending = true;
     }
 
-    int speaker = std::atoi(fields.speaker.c_str());
+    int speaker = parseSaturated(fields.speaker);
     if (speaker < 0 || speaker >= CharNameTable::kCount) {
         logLine(formatText(sjis("@text: errror %s(%d行): キャラ名番号が(0-127)の範囲にありません"),
                            reader.FileName().c_str(), reader.LineNumber()));
