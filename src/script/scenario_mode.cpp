@@ -192,9 +192,11 @@ bool ScenarioMode::cancelInput() {
 }
 
 bool ScenarioMode::buttonBarUsable() const {
+    // While the text runs or the scene changes; choices, hidden windows and the window's own
+    // animations keep their input.
     const int32_t wait = context_.state().ScriptWait;
     return !context_.textBox().flow.windowClosed && !context_.textBox().flow.playerHidden &&
-           wait >= W::kTyping && wait <= W::kPageEnd;
+           wait >= W::kRun && wait <= W::kScene;
 }
 
 bool ScenarioMode::handleButtonBar() {
@@ -236,7 +238,9 @@ bool ScenarioMode::handleButtonBar() {
 }
 
 bool ScenarioMode::pointerOnMenuButton() const {
-    if (!buttonBarUsable()) {
+    const int32_t wait = context_.state().ScriptWait;
+    if (context_.textBox().flow.windowClosed || context_.textBox().flow.playerHidden ||
+        wait < W::kTyping || wait > W::kPageEnd) {
         return false;
     }
     const FrameInput& frame = context_.frame();
