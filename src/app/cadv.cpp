@@ -316,7 +316,7 @@ void CADV::RunSystemMenu() {
         EnterConfig(GameMode::kScenario);
         break;
     case SystemMenu::Action::ReturnToTitle:
-        confirmBox.open(frame, /*returnToTitle=*/true);
+        OpenConfirmBox(/*returnToTitle=*/true);
         break;
     case SystemMenu::Action::None:
         break;
@@ -341,8 +341,14 @@ bool CADV::AskToQuit() {
         (frame.confirmOpen && !confirmBox.returnToTitle())) {
         return false;
     }
-    confirmBox.open(frame, /*returnToTitle=*/false);
+    OpenConfirmBox(/*returnToTitle=*/false);
     return true;
+}
+
+void CADV::OpenConfirmBox(bool returnToTitle) {
+    confirmBox.open(frame, returnToTitle);
+    // The click that asked is spent: the box, run later in the same frame, must not take it.
+    commandContext_.clearPendingClicks();
 }
 
 bool CADV::ModeAvailable(int32_t mode) {
@@ -400,7 +406,7 @@ void CADV::TitleDraw() {
         EnterConfig(GameMode::kTitle);
         break;
     case T::Action::Quit:
-        confirmBox.open(frame, /*returnToTitle=*/false);
+        OpenConfirmBox(/*returnToTitle=*/false);
         break;
     case T::Action::EnterMode:
         // The extra modes' screens set themselves up as they are entered.

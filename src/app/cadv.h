@@ -224,6 +224,8 @@ private:
     void RunSystemMenu();
     // The confirmation box, run at the end of the frame while it is open.
     void RunConfirmBox();
+    // Opens the confirmation box with "no" selected.
+    void OpenConfirmBox(bool returnToTitle);
     // Creates the title screen, the system menu, the confirmation box and the button bar.
     void InitSystemScreens();
     // Hands the voices of the text commands to the sound channels: a new text queues its names
