@@ -38,15 +38,19 @@ protected:
     // it for frames with the timeline. start: "" for the title, or a script to start in.
     GameRun run(GameFixture& game, const std::string& timeline, int frames,
                 const std::string& start, const std::vector<std::string>& extra = {},
-                bool skipUnread = false) {
+                bool skipUnread = false, int unlockedSpecial = 0) {
         const std::string plate = test::rgbaPng(256, 48, [](int, int) { return 0xFFFFFFFFu; });
         game.writeMinimalGame({{"SYSTEM\\TITLE\\title.png", test::solidPng(40, 80, 120)},
                                {"SYSTEM\\TITLE\\0.png", plate},
                                {"SCP\\startup.scp", "$[1]++\r\n" + page(2) + page(3)},
-                               {"SCP\\main.scp", page(5) + page(6) + page(7)}});
+                               {"SCP\\main.scp", page(5) + page(6) + page(7)},
+                               {"SCP\\special02.scp", "$[9]++\r\n" + page(10)}});
         SystemData data;
         data.resetSystemData();
         data.setSkipUnread(skipUnread);
+        if (unlockedSpecial > 0) {
+            data.setSysVar(unlockedSpecial, 1);
+        }
         EXPECT_TRUE(data.save((game.dir() / "system.dat").string()));
         const std::filesystem::path input = game.dir() / "input.txt";
         std::ofstream(input) << timeline;
@@ -100,6 +104,26 @@ TEST_F(TitleFlowTest, TheKeysChooseOnTheTitleToo) {
     // Down and Up come back to item 0; Return decides on it with the pointer away from the menu.
     const GameRun r = run(game, "2 move 600 500\n5 key Down\n7 key Up\n9 key Return\n", 60, "");
     EXPECT_NE(r.log.find(marker(1)), std::string::npos) << r.log;
+}
+
+TEST_F(TitleFlowTest, SpecialScriptsAreOfferedOnceUnlocked) {
+    // Item 7 (y 476 to 508) opens the special menu: three slots from (228, 272), 36 apart. Only
+    // special script 2 is unlocked; a click on the locked first slot does nothing.
+    const std::string timeline = "2 move 100 490\n4 click left 100 490\n10 click left 300 290\n"
+                                 "20 click left 300 326\n";
+    struct Case {
+        const char* name;
+        int unlocked;
+        bool started;
+    };
+    const Case cases[] = {{"locked: no eighth item", 0, false}, {"special 2 unlocked", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture game("special");
+        const GameRun r = run(game, timeline, 70, "", {}, false, c.unlocked);
+        EXPECT_EQ(r.log.find(marker(9)) != std::string::npos, c.started) << r.log;
+        EXPECT_EQ(r.log.find(marker(1)), std::string::npos) << r.log;
+    }
 }
 
 TEST_F(TitleFlowTest, BackspaceOpensTheMenuAndEscClosesIt) {
