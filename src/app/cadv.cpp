@@ -368,6 +368,9 @@ void CADV::InitSystemScreens() {
 void CADV::EnterTitle() {
     mode = GameMode::kTitle;
     titleScreen.enter();
+    // The title is first drawn in the next frame (the return from the confirmation box comes at
+    // the end of one).
+    schedule.animating();
 }
 
 void CADV::TitleDraw() {
