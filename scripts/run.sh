@@ -10,14 +10,17 @@ cmake --build build --target kagami kagami-pack demo_game
 
 game=build/demo/game
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec build/src/app/kagami --game "$game" --start startup "$@"
+    exec build/src/app/kagami --game "$game" "$@"
 fi
 
 shots="$(pwd)/build/screenshots"
 mkdir -p "$shots"
 echo "No display: running the demo headless for 600 frames (10 s of game time)."
-build/src/app/kagami --game "$game" --headless --frames 600 --log-stdout --start startup \
-    --screenshot "60:$shots/frame-0060.png" --screenshot "240:$shots/frame-0240.png" \
+# At the title the player points at the first item and starts a new game.
+timeline="$shots/title-input.txt"
+printf '40 move 120 240\n50 click left 120 240\n' >"$timeline"
+build/src/app/kagami --game "$game" --headless --frames 600 --log-stdout --input "$timeline" \
+    --screenshot "30:$shots/frame-0030.png" --screenshot "240:$shots/frame-0240.png" \
     --screenshot "420:$shots/frame-0420.png" --screenshot "600:$shots/frame-0600.png" "$@"
 echo "Screenshots:"
 ls -1 "$shots"/frame-*.png

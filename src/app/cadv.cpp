@@ -28,17 +28,20 @@ const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
     {nullptr, nullptr},                                // 0 constructed
     {[](CADV& g) { g.OpeningMovieLogic(); }, nullptr}, // 1 opening movie
     {[](CADV& g) { g.scenarioMode.ScenarioFrame(); },
-     [](CADV& g) { g.scenarioMode.ScenarioDraw(); }}, // 2 scenario
-    {nullptr, nullptr},                               // 3 save/load
-    {nullptr, nullptr},                               // 4 configuration
-    {nullptr, nullptr},                               // 5 message history
-    {nullptr, nullptr},                               // 6 title
-    {nullptr, nullptr},                               // 7 unused
-    {nullptr, nullptr},                               // 8 CG gallery
-    {nullptr, nullptr},                               // 9 memories
-    {nullptr, nullptr},                               // 10 unused
-    {nullptr, nullptr},                               // 11 movie room
-    {nullptr, nullptr},                               // 12 sound room
+     [](CADV& g) {
+         g.scenarioMode.ScenarioDraw();
+         g.RunSystemMenu();
+     }},                                       // 2 scenario
+    {nullptr, nullptr},                        // 3 save/load
+    {nullptr, nullptr},                        // 4 configuration
+    {nullptr, nullptr},                        // 5 message history
+    {nullptr, [](CADV& g) { g.TitleDraw(); }}, // 6 title
+    {nullptr, nullptr},                        // 7 unused
+    {nullptr, nullptr},                        // 8 CG gallery
+    {nullptr, nullptr},                        // 9 memories
+    {nullptr, nullptr},                        // 10 unused
+    {nullptr, nullptr},                        // 11 movie room
+    {nullptr, nullptr},                        // 12 sound room
 };
 
 void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
@@ -63,6 +66,7 @@ void CADV::Initialize() {
                           &animation, &record);
         effects.create(batch.get());
         choiceScreen.init(batch.get(), &platform_->renderer(), &glyphs);
+        InitSystemScreens();
     }
     // The clock and beeps of timed choices are interface sounds.
     sound.loadSystemSounds();
@@ -138,6 +142,7 @@ int CADV::FrameProcedure(int32_t elapsedMs, bool windowed) {
     }
     if (frame.confirmOpen) {
         quitRequested = false;
+        RunConfirmBox();
     }
     previousFrameTime = logicEndTime;
     frame.leftClicked = frame.rightClicked = false;
@@ -154,7 +159,7 @@ bool CADV::Triggered(int kind, const ScreenRect* area) {
 
 void CADV::OpeningMovieLogic() {
     // No opening movie to play: it counts as finished.
-    mode = GameMode::kTitle;
+    EnterTitle();
 }
 
 SceneTiming CADV::sceneTiming() const {
@@ -194,6 +199,10 @@ void CADV::ReleaseTextures() {
     }
     background.release();
     choiceScreen.release();
+    titleScreen.release();
+    systemMenu.release();
+    confirmBox.release();
+    scenarioMode.buttonBar().release();
     textBox.release();
     systemFonts.release();
     line.Release();
@@ -241,9 +250,27 @@ bool CADV::StartScript(const std::string& name, const std::string& label) {
 }
 
 void CADV::ReturnToTitle() {
-    SaveReadText();
     scenario.replayOrigin = ReplayOrigin::None;
-    mode = GameMode::kTitle;
+    confirmBox.close(frame);
+    sound.bgm().stop();
+    sound.bgmPlaying = false;
+    for (int i = 0; i < SoundChannels::kVoiceCount; ++i) {
+        sound.voice(i).stop();
+    }
+    characters.cancelTransitions();
+    for (int slot = 0; slot < CharacterLayers::kSlots; ++slot) {
+        for (int channel = 0; channel < CharacterLayers::kChannels; ++channel) {
+            characters.clearChannel(slot, channel);
+        }
+    }
+    scenario.clickableActive = false;
+    scenario.rollbackFlag = false;
+    scenario.skipMode = false;
+    scenario.autoMode = false;
+    systemMenu.reset();
+    frame.menuOpen = false;
+    SaveReadText();
+    EnterTitle();
 }
 
 void CADV::LeaveReplay(ReplayOrigin origin) {
@@ -257,7 +284,181 @@ void CADV::EnterSaveLoad(bool isSave, int32_t returnMode) {
     (void)returnMode;
 }
 
-void CADV::OpenSystemMenu() {}
+void CADV::OpenSystemMenu() {
+    if (mode != GameMode::kScenario || systemMenu.isOpen()) {
+        return;
+    }
+    systemMenu.setAvailable(SystemMenu::kSave, ModeAvailable(GameMode::kSaveLoad));
+    systemMenu.setAvailable(SystemMenu::kLoad, ModeAvailable(GameMode::kSaveLoad));
+    systemMenu.setAvailable(SystemMenu::kConfig, ModeAvailable(GameMode::kConfig));
+    systemMenu.open(frame);
+    frame.menuOpen = true;
+}
+
+void CADV::RunSystemMenu() {
+    if (!systemMenu.isOpen()) {
+        frame.menuOpen = false;
+        return;
+    }
+    const SystemMenu::Action action = systemMenu.run(*input_, frame);
+    if (systemMenu.sliding()) {
+        schedule.animating();
+    }
+    switch (action) {
+    case SystemMenu::Action::Save:
+    case SystemMenu::Action::Load:
+        // The screen goes back to the scenario with the menu closed.
+        systemMenu.reset();
+        EnterSaveLoad(action == SystemMenu::Action::Save, GameMode::kScenario);
+        break;
+    case SystemMenu::Action::Config:
+        systemMenu.reset();
+        EnterConfig(GameMode::kScenario);
+        break;
+    case SystemMenu::Action::ReturnToTitle:
+        OpenConfirmBox(/*returnToTitle=*/true);
+        break;
+    case SystemMenu::Action::None:
+        break;
+    }
+    frame.menuOpen = systemMenu.isOpen();
+}
+
+void CADV::RunConfirmBox() {
+    const ConfirmBox::Outcome outcome = confirmBox.run(*input_, frame);
+    if (outcome != ConfirmBox::Outcome::Yes) {
+        return;
+    }
+    if (confirmBox.returnToTitle()) {
+        ReturnToTitle();
+    } else {
+        QuitGame();
+    }
+}
+
+bool CADV::AskToQuit() {
+    if (!ready || mode == GameMode::kConstructed || mode == GameMode::kOpeningMovie ||
+        (frame.confirmOpen && !confirmBox.returnToTitle())) {
+        return false;
+    }
+    OpenConfirmBox(/*returnToTitle=*/false);
+    return true;
+}
+
+void CADV::OpenConfirmBox(bool returnToTitle) {
+    confirmBox.open(frame, returnToTitle);
+    // The click that asked is spent: the box, run later in the same frame, must not take it.
+    commandContext_.clearPendingClicks();
+}
+
+bool CADV::ModeAvailable(int32_t mode) {
+    return mode >= 0 && mode < GameMode::kCount &&
+           (kModeTable[mode].logic != nullptr || kModeTable[mode].draw != nullptr);
+}
+
+void CADV::InitSystemScreens() {
+    Renderer* renderer = &platform_->renderer();
+    SystemFont* font = &systemFonts[SystemFonts::kGothic16];
+    titleScreen.init(batch.get(), renderer, &archives_->system, font);
+    systemMenu.init(batch.get(), renderer, font);
+    confirmBox.init(batch.get(), renderer, font);
+    scenarioMode.buttonBar().init(batch.get(), renderer, &systemFonts[SystemFonts::kSans12]);
+}
+
+void CADV::EnterTitle() {
+    mode = GameMode::kTitle;
+    titleScreen.enter();
+    // The title is first drawn in the next frame (the return from the confirmation box comes at
+    // the end of one).
+    schedule.animating();
+}
+
+void CADV::TitleDraw() {
+    TitleScreen::Offers offers;
+    using T = TitleScreen;
+    offers.item[T::kLoad] = ModeAvailable(GameMode::kSaveLoad);
+    offers.item[T::kGallery] = ModeAvailable(GameMode::kCgGallery);
+    offers.item[T::kMemories] = ModeAvailable(GameMode::kMemories);
+    offers.item[T::kSoundRoom] = ModeAvailable(GameMode::kSoundRoom);
+    offers.item[T::kConfig] = ModeAvailable(GameMode::kConfig);
+    offers.item[T::kMovieRoom] = ModeAvailable(GameMode::kMovieRoom);
+    // Special script n is unlocked by $SYS[n]; the menu is offered once any of them is.
+    for (int i = 0; i < T::kSpecialCount; ++i) {
+        offers.special[i] = systemData.sysVar(i + 1) != 0;
+        offers.item[T::kSpecial] = offers.item[T::kSpecial] || offers.special[i];
+    }
+    const TitleScreen::Outcome outcome = titleScreen.run(*input_, frame, offers, sound);
+    if (titleScreen.animating()) {
+        schedule.animating();
+    }
+    switch (outcome.action) {
+    case T::Action::StartNewGame:
+        if (!StartNewGame("SCP\\startup.scp")) {
+            titleScreen.enter();
+        }
+        break;
+    case T::Action::StartSpecial:
+        if (!StartNewGame(formatText("SCP\\special%02d.scp", outcome.value))) {
+            titleScreen.enter();
+        }
+        break;
+    case T::Action::Load:
+        EnterSaveLoad(/*isSave=*/false, GameMode::kTitle);
+        break;
+    case T::Action::Config:
+        EnterConfig(GameMode::kTitle);
+        break;
+    case T::Action::Quit:
+        OpenConfirmBox(/*returnToTitle=*/false);
+        break;
+    case T::Action::EnterMode:
+        // The extra modes' screens set themselves up as they are entered.
+        if (ModeAvailable(outcome.value)) {
+            mode = outcome.value;
+        }
+        break;
+    case T::Action::None:
+        break;
+    }
+}
+
+void CADV::ResetScenarioForNewGame() {
+    textBox.advance(CTEXTBOX::kResetPage);
+    textBox.flow = CTEXTBOX::Flow{};
+    textBox.setNameVisible(false);
+    textBox.setCursorVisible(false);
+    textBox.setAlpha(255);
+    background.restore(/*shownChannel=*/0, "", "");
+    characters.cancelTransitions();
+    for (int slot = 0; slot < CharacterLayers::kSlots; ++slot) {
+        for (int channel = 0; channel < CharacterLayers::kChannels; ++channel) {
+            characters.clearChannel(slot, channel);
+        }
+    }
+    record.clear();
+    std::fill(std::begin(localVars), std::end(localVars), 0);
+    std::fill(std::begin(favVars), std::end(favVars), 0);
+    scenario = ScenarioState{};
+    resetChoiceTexts(scenario.choices);
+    messageText.history.clear();
+    messageText.names.reset();
+    messageText.voices = VoiceList{};
+    messageText.resumeFile.clear();
+    messageText.resumeToken = 0;
+    systemMenu.reset();
+    frame.menuOpen = false;
+}
+
+bool CADV::StartNewGame(const std::string& path) {
+    ResetScenarioForNewGame();
+    if (!script.Load(path)) {
+        logLine(formatText(sjis("指定されたファイル %s のロードに失敗"), path.c_str()),
+                "CADV::TITLE_Proc", /*line=*/0);
+        return false;
+    }
+    mode = GameMode::kScenario;
+    return true;
+}
 
 void CADV::EnterHistory() {}
 

@@ -26,7 +26,10 @@
 #include "scene/scene_timing.h"
 #include "scene/screen_effect.h"
 #include "screens/choice_screen.h"
+#include "screens/confirm_box.h"
 #include "screens/extra_mode_config.h"
+#include "screens/system_menu.h"
+#include "screens/title_screen.h"
 #include "script/message_text.h"
 #include "script/read_position_map.h"
 #include "script/scenario_mode.h"
@@ -82,8 +85,25 @@ public:
     // The interpreter: runs statements until one ends the frame. Called by the scenario logic
     // when nothing is waited for.
     void RunScript();
-    // Leaves the scenario for the title screen (saving the read marks).
+    // Leaves the scenario for the title screen: the music and the voices stop, the character
+    // slots, the clickable areas, the rollback flag and the system menu are reset and the read
+    // marks are saved. The title starts again with its music.
     void ReturnToTitle();
+    // Enters the title screen (mode 6) in its first state.
+    void EnterTitle();
+    // What a new game starts from: an empty message window and history, both background
+    // channels and every character slot empty, the saved layer names, the variables and the
+    // scenario state cleared. Anything else a new game must forget is cleared here too.
+    void ResetScenarioForNewGame();
+    // A new game (or a special script) from the title: resets the scenario and starts the
+    // script at path in mode 2. False (the title stays) when the script cannot be loaded.
+    bool StartNewGame(const std::string& path);
+    // The window's close button (or the desktop asking the game to end): opens the quit
+    // question and returns true; false when the game cannot ask (not ready, still in the
+    // opening, or the quit question is already open), and the caller then ends at once.
+    bool AskToQuit();
+    // Whether the game has the procedures of a mode (its screen is built).
+    static bool ModeAvailable(int32_t mode);
     // The system screens. Each sets its mode; returnMode is the mode a cancel goes back to.
     // The save or load screen (mode 3).
     void EnterSaveLoad(bool isSave, int32_t returnMode);
@@ -148,6 +168,10 @@ public:
     BackgroundLayer background;
     // The choice screens of "@select" and "@battle_select".
     ChoiceScreen choiceScreen;
+    // The title screen, the in-game system menu and the yes/no box over both.
+    TitleScreen titleScreen;
+    SystemMenu systemMenu;
+    ConfirmBox confirmBox;
     // The message window, the message font and its glyph cells, and what the text commands
     // keep (speaker table, history, voices).
     std::unique_ptr<FontRasterizer> fonts;
@@ -194,6 +218,16 @@ private:
     void CreateTextBox();
     static constexpr int kMessageCellHeight = 24;
     void OpeningMovieLogic();
+    // The title's drawing procedure: runs the title screen and carries out its choice.
+    void TitleDraw();
+    // The system menu over the scenario, run after the scenario's drawing while it is open.
+    void RunSystemMenu();
+    // The confirmation box, run at the end of the frame while it is open.
+    void RunConfirmBox();
+    // Opens the confirmation box with "no" selected.
+    void OpenConfirmBox(bool returnToTitle);
+    // Creates the title screen, the system menu, the confirmation box and the button bar.
+    void InitSystemScreens();
     // Hands the voices of the text commands to the sound channels: a new text queues its names
     // (the voices still sounding fade out), a page advance asks for the next voice, and a
     // pending voice plays. Called first in every scenario frame.

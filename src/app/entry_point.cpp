@@ -190,6 +190,9 @@ int RunMainLoop(Engine& e) {
         e.platform->beginFrame(frame);
         events.clear();
         e.platform->pumpEvents(events);
+        // One press of the close button may arrive as more than one request (the window's and
+        // the application's); a batch asks once.
+        bool closeAsked = false;
         for (PlatformEvent event : events) {
             switch (event) {
             case PlatformEvent::FocusGained:
@@ -200,10 +203,18 @@ int RunMainLoop(Engine& e) {
                 game.frame.active = false;
                 break;
             case PlatformEvent::CloseRequested:
-                // The window closes: the read marks are kept, then everything shuts down.
-                game.SaveReadText();
-                gDirectX9.Shutdown();
-                running = false;
+                // The game asks first; when it cannot (or the player asks again while the
+                // question is open) the window closes: the read marks are kept, then
+                // everything shuts down.
+                if (closeAsked) {
+                    break;
+                }
+                closeAsked = true;
+                if (!game.AskToQuit()) {
+                    game.SaveReadText();
+                    gDirectX9.Shutdown();
+                    running = false;
+                }
                 break;
             case PlatformEvent::DeviceLost:
                 gDirectX9.deviceLost = true;

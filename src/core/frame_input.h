@@ -26,6 +26,8 @@ struct FrameInput {
     bool cursorInside = true;
     bool active = false;
     bool confirmOpen = false;
+    // The system menu is open over the scenario: the scenario takes no input meanwhile.
+    bool menuOpen = false;
 };
 
 } // namespace kagami

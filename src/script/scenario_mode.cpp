@@ -55,7 +55,7 @@ constexpr ScenarioMode::DrawRow kDrawTable[] = {
 };
 
 // The menu button beside the message window.
-constexpr ScreenRect kMenuButton{752, 412, 784, 444};
+constexpr ScreenRect kMenuButton = ButtonBar::rect(ButtonBar::kMenu);
 // The auto delay of each auto-speed setting.
 constexpr int32_t kAutoDelayMs[8] = {1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000};
 // Breaking off the ending: the black's value grows by 4 a millisecond; past this the game
@@ -104,12 +104,13 @@ void ScenarioMode::ScenarioFrame() {
     }
     // 4. The sprite animation's sequence moves on before the script can change it.
     context_.animation().update(context_.frame().frameDelta);
-    // 5. Nothing moves under an open dialog.
-    if (context_.frame().confirmOpen) {
+    // 5. Nothing moves under an open dialog or the system menu.
+    if (context_.frame().confirmOpen || context_.frame().menuOpen) {
         return;
     }
-    // 6. Over the menu button beside the window the text takes no input.
-    if (pointerOnMenuButton()) {
+    // 6. The button bar takes Backspace and the clicks on its buttons; over the menu button
+    // the text takes no input.
+    if (handleButtonBar() || pointerOnMenuButton()) {
         return;
     }
     handleModeKeys();
@@ -188,6 +189,52 @@ bool ScenarioMode::cancelInput() {
         input_.cancel = context_.Triggered(TriggerKind::kCancel, nullptr);
     }
     return input_.cancel;
+}
+
+bool ScenarioMode::buttonBarUsable() const {
+    // While the text runs or the scene changes; choices, hidden windows and the window's own
+    // animations keep their input.
+    const int32_t wait = context_.state().ScriptWait;
+    return !context_.textBox().flow.windowClosed && !context_.textBox().flow.playerHidden &&
+           wait >= W::kRun && wait <= W::kScene;
+}
+
+bool ScenarioMode::handleButtonBar() {
+    if (!buttonBarUsable()) {
+        return false;
+    }
+    if (context_.input().KeyPressed(key::kBackspace)) {
+        context_.openSystemMenu();
+        return true;
+    }
+    const FrameInput& frame = context_.frame();
+    const int button = ButtonBar::hit(frame);
+    if (button < 0 || !frame.leftClicked || !frame.active) {
+        return false;
+    }
+    // The click is the button's: nothing else of this frame may take it as a decide.
+    context_.clearPendingClicks();
+    ScenarioState& state = context_.state();
+    switch (button) {
+    case ButtonBar::kSave:
+        context_.enterSaveLoad(/*isSave=*/true);
+        break;
+    case ButtonBar::kLoad:
+        context_.enterSaveLoad(/*isSave=*/false);
+        break;
+    case ButtonBar::kSkip:
+        state.skipMode = !state.skipMode;
+        state.autoMode = false;
+        break;
+    case ButtonBar::kAuto:
+        state.autoMode = !state.autoMode;
+        autoTimer_ = 0;
+        break;
+    default:
+        context_.openSystemMenu();
+        break;
+    }
+    return true;
 }
 
 bool ScenarioMode::pointerOnMenuButton() const {
@@ -520,9 +567,15 @@ void ScenarioMode::drawLayer(Layer layer) {
     case Layer::TimedChoice:
         context_.choiceScreen().run(context_, /*timed=*/true);
         break;
-    case Layer::Controls:
-        context_.textBox().draw(context_.frame().frameDelta);
+    case Layer::Controls: {
+        CTEXTBOX& box = context_.textBox();
+        box.draw(context_.frame().frameDelta);
+        if (!box.flow.windowClosed && !box.flow.playerHidden) {
+            const ScenarioState& state = context_.state();
+            buttonBar_.draw(context_.frame(), state.skipMode, state.autoMode, box.alpha());
+        }
         break;
+    }
     case Layer::BlackFade:
         updateEndingBreak();
         break;

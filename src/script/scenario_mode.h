@@ -1,5 +1,7 @@
 #pragma once
 
+#include "screens/button_bar.h"
+
 #include <cstdint>
 #include <span>
 
@@ -48,6 +50,9 @@ public:
     // layers of the current wait state and ends the waits that the animations end.
     void ScenarioDraw();
 
+    // The save, load, skip, auto and menu buttons beside the message window.
+    ButtonBar& buttonBar() { return buttonBar_; }
+
 private:
     // The advance and cancel inputs of this frame, asked once (asking takes a key press).
     struct Inputs {
@@ -61,6 +66,10 @@ private:
     bool advanceInput();
     bool cancelInput();
     bool pointerOnMenuButton() const;
+    // Whether the button bar beside the window is shown and takes clicks and Backspace.
+    bool buttonBarUsable() const;
+    // Backspace and clicks on the button bar; true when the frame's input ends here.
+    bool handleButtonBar();
     // Keys 3 (skip mode) and 4 (auto mode) of the button bar.
     void handleModeKeys();
     void handOverVoices();
@@ -80,6 +89,7 @@ private:
     void updateEndingBreak();
 
     ScenarioContext& context_;
+    ButtonBar buttonBar_;
     // The quake's offsets for this frame's background and characters.
     float quakeX_ = 0;
     float quakeY_ = 0;

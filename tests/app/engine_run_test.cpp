@@ -164,14 +164,15 @@ TEST(EngineRun, CloseButtonSavesTheReadMarksAndEnds) {
     GameFixture game("close");
     game.writeMinimalGame();
     const std::string timeline = (game.dir() / "close.txt").string();
-    std::ofstream(timeline) << "5 close\n";
+    // The close button asks first; Left picks yes and Return says it.
+    std::ofstream(timeline) << "5 close\n6 key Left\n8 key Return\n";
     auto args = headlessArgs(game, 100);
     const std::string shot = (game.dir() / "late.png").string();
     args.insert(args.end(), {"--input", timeline, "--screenshot", "50:" + shot});
     auto run = runProgram(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(game.dir() / "text.dat"));
-    EXPECT_FALSE(std::filesystem::exists(shot)) << "the game ended at frame 5";
+    EXPECT_FALSE(std::filesystem::exists(shot)) << "the game ended at frame 8";
 }
 
 TEST(EngineRun, BadHarnessArgumentsAreRefusedWithTheUsage) {

@@ -299,7 +299,7 @@ TEST(TextPicture, DecorationStylesMatchTheirGoldenPictures) {
         int dark = 0;
         for (int y = 0; y < crop.height; ++y) {
             for (int x = 0; x < crop.width; ++x) {
-                dark += crop.brightness(x, y) < 100;
+                dark += !test::underButtonBar(x, y + kTop) && crop.brightness(x, y) < 100;
             }
         }
         if (style == 0) {
@@ -320,6 +320,10 @@ TEST(TextPicture, DecorationStylesMatchTheirGoldenPictures) {
         // different beyond 24 levels, and at most 0.5 % of the pixels may differ.
         int different = 0;
         for (size_t i = 0; i < crop.rgb.size(); i += 3) {
+            const int pixel = static_cast<int>(i / 3);
+            if (test::underButtonBar(pixel % crop.width, pixel / crop.width + kTop)) {
+                continue;
+            }
             for (int k = 0; k < 3; ++k) {
                 if (std::abs(crop.rgb[i + k] - expected.rgb[i + k]) > 24) {
                     ++different;

@@ -179,6 +179,9 @@ int countMismatches(const Picture& shot, const Picture& expected, std::string& f
     int mismatches = 0;
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
+            if (test::underButtonBar(x, y)) {
+                continue;
+            }
             const Rgb s = shot.at(x, y);
             const Rgb e = expected.at(x, y);
             if (s.r != e.r || s.g != e.g || s.b != e.b) {
@@ -431,6 +434,9 @@ TEST(BackgroundPicture, ThreeBandWipeUncoversTileByTile) {
                                              {column * kTile + kTile / 2, (top + bottom) / 2},
                                              {column * kTile + kTile - 1, bottom}};
                     for (const auto& p : points) {
+                        if (test::underButtonBar(p[0], p[1])) {
+                            continue;
+                        }
                         const Rgb actual = shot.at(p[0], p[1]);
                         // The first few differing pixels are enough to read a fault.
                         if (!near(actual, expected, /*tolerance=*/3) && failures++ < 5) {

@@ -444,7 +444,9 @@ TEST(ScenePicture, CharacterRasterWavesTheCharacterOnly) {
         const int edge = firstColumn(shot, y, kRed);
         lowest = std::min(lowest, edge);
         highest = std::max(highest, edge);
-        EXPECT_EQ(pictureX(shot.at(760, y)), 760) << "the background moved at row " << y;
+        if (!test::underButtonBar(760, y)) {
+            EXPECT_EQ(pictureX(shot.at(760, y)), 760) << "the background moved at row " << y;
+        }
     }
     EXPECT_GE(highest - lowest, 4);
     EXPECT_LE(highest - lowest, 10);

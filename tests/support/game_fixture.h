@@ -69,6 +69,12 @@ private:
     std::filesystem::path dir_;
 };
 
+// The button bar beside the message window (save, load, skip, auto, menu, from x 592 to 784,
+// y 412 to 444), drawn whenever the window is open: pictures of the scene leave it out.
+inline bool underButtonBar(int x, int y) {
+    return x >= 584 && x < 792 && y >= 404 && y < 452;
+}
+
 // The bytes of an 800 x 600 PNG of one colour.
 inline std::string solidPng(uint8_t r, uint8_t g, uint8_t b) {
     std::vector<uint8_t> samples;
