@@ -48,7 +48,8 @@ public:
     static bool validSlot(int slot) { return slot >= 0 && slot < kCount; }
 
     // Saves into slot: creates the directory when needed, writes the thumbnail and then the
-    // record, each through a temporary file renamed over the old one. On failure the message
+    // record, each through a temporary file renamed over the old one (the record synced to
+    // disk with its directory). On failure the message
     // "セーブデーターの保存に失敗しました。" is logged (source "CADV::SaveLoad_Flip"), false is
     // returned, and the slot keeps its previous save whole (a new thumbnail may already stand
     // beside the old record when only the record could not be written).

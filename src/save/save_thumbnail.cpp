@@ -71,7 +71,7 @@ std::vector<uint8_t> SaveThumbnail::fileBytes() const {
 
 bool SaveThumbnail::write(const std::string& path) const {
     const std::vector<uint8_t> file = fileBytes();
-    return AtomicFile::write(path, file.data(), file.size());
+    return AtomicFile::writeUnsynced(path, file.data(), file.size());
 }
 
 bool SaveThumbnail::read(const std::string& path) {

@@ -37,8 +37,9 @@ public:
 
     // The whole file in the layout above.
     std::vector<uint8_t> fileBytes() const;
-    // Writes the file crash-safe (temporary file, sync, rename). False when it cannot be
-    // written; the file at path is then as it was.
+    // Writes the file through a temporary file renamed over path, without syncing it: a save
+    // syncs its record right after, and a thumbnail lost to a power cut only shows black. False
+    // when it cannot be written; the file at path is then as it was.
     bool write(const std::string& path) const;
     // Reads a file in the layout above; the pixels are taken from the offset its header gives.
     // False, with the picture unchanged, for a missing file or one that is not a 160 x 120

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <random>
@@ -219,31 +220,45 @@ TEST(SaveSlots, FailedWriteKeepsThePreviousSave) {
     }
 }
 
-// A child saves generation after generation into a used slot and is killed at a random moment,
-// many times; whatever it left, the slot reads whole: one generation throughout, never older
-// than the last one read.
+// A child saves generation after generation into a used slot and is killed at a random moment
+// after its first save, many times; whatever it left, the slot reads whole: one generation
+// throughout, never older than the last one read, and newer than before the child started.
 TEST(SaveSlots, KilledWhileSavingNeverLeavesAHalfSlot) {
     SaveTestDir dir;
     const std::string root = dir.path("SAVE");
+    // How long one save takes here, so that the kills fall inside the saves that follow.
+    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(SaveSlots(root).write(5, sampleRecord(0), sampleThumbnail(0)));
+    const auto saveUs = std::max<long>(100, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::steady_clock::now() - start)
+                                                .count());
     std::mt19937 random(12345);
     int32_t last = 0;
-    int changed = 0;
-    constexpr int kRuns = 40;
+    constexpr int kRuns = 30;
     for (int run = 1; run <= kRuns; ++run) {
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            close(done[0]);
             SaveSlots slots(root);
             for (int32_t generation = run * 1000;; ++generation) {
-                slots.write(5, sampleRecord(generation),
-                            sampleThumbnail(static_cast<uint8_t>(generation & 0xFF)));
+                if (slots.write(5, sampleRecord(generation),
+                                sampleThumbnail(static_cast<uint8_t>(generation & 0xFF)))) {
+                    const char byte = 1;
+                    (void)!::write(done[1], &byte, 1);
+                }
             }
         }
-        usleep(static_cast<useconds_t>(random() % 60000));
+        close(done[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(done[0], &byte, 1), 1) << "the child never saved";
+        usleep(static_cast<useconds_t>(random() % static_cast<unsigned long>(3 * saveUs)));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        close(done[0]);
 
         SaveSlots slots(root);
         SaveRecord record;
@@ -252,14 +267,12 @@ TEST(SaveSlots, KilledWhileSavingNeverLeavesAHalfSlot) {
         for (int i = 1; i < SaveRecord::kLocalCount; ++i) {
             ASSERT_EQ(record.localVar(i), generation) << "run " << run;
         }
-        ASSERT_GE(generation, last) << "run " << run;
-        changed += generation != last;
+        ASSERT_GE(generation, run * 1000) << "run " << run;
+        ASSERT_GT(generation, last) << "run " << run;
         last = generation;
         slots.readSlotInfo(5);
         ASSERT_TRUE(slots.info(5).valid);
     }
-    // The kills fell at different points: some runs finished saves, some did not.
-    EXPECT_GT(changed, 0);
 }
 
 } // namespace
