@@ -114,6 +114,9 @@ void ScenarioMode::ScenarioFrame() {
         return;
     }
     handleModeKeys();
+    if (context_.gameMode() != GameMode::kScenario) {
+        return; // a system screen was opened
+    }
     // 7. Skip mode shows each page at once until the player decides or cancels.
     if (state.skipMode) {
         if (state.ScriptWait == W::kTyping) {
@@ -256,6 +259,14 @@ void ScenarioMode::handleModeKeys() {
         return; // choices, hidden windows and the window's own animations keep their keys
     }
     InputDevices& input = context_.input();
+    if (input.KeyPressed(key::k1)) {
+        context_.enterSaveLoad(/*isSave=*/true);
+        return;
+    }
+    if (input.KeyPressed(key::k2)) {
+        context_.enterSaveLoad(/*isSave=*/false);
+        return;
+    }
     if (input.KeyPressed(key::k3)) {
         state.skipMode = !state.skipMode;
         state.autoMode = false;

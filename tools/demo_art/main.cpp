@@ -11,6 +11,7 @@
 // 0 on success, 1 when a file cannot be written, 2 on a usage error.
 
 #include "resource/png_encoder.h"
+#include "save_load_art.h"
 #include "title_items.h"
 
 #include <algorithm>
@@ -904,6 +905,10 @@ int run(const fs::path& outDir) {
         }
     }
     if (!writeTitleItems(outDir)) {
+        return 1;
+    }
+    if (!writeSaveLoadArt(outDir)) {
+        std::fprintf(stderr, "kagami-demo-art: cannot write the save/load pictures\n");
         return 1;
     }
     if (!writeFile(outDir / "system/textbox/special.bmp", makeSpecialGlyphBmp())) {
