@@ -130,11 +130,12 @@ TEST_F(TitleFlowTest, BackspaceOpensTheMenuAndEscClosesIt) {
     GameFixture game("menu");
     const std::string open = shot(game, "open.png");
     const std::string closed = shot(game, "closed.png");
-    // At the first page: Backspace opens the menu; Space under it advances nothing; Esc closes
-    // it; then Space advances the page.
+    // At the first page: Backspace opens the menu; Esc closes it without passing the page (a
+    // decide under the menu is the menu's: it would open its first item, the save screen); then
+    // Space advances the page.
     const GameRun r =
         run(game,
-            "2 move 400 300\n10 key Backspace\n20 key Space\n40 key Escape\n"
+            "2 move 400 300\n10 key Backspace\n40 key Escape\n"
             "70 key Space\n",
             90, "main", {"--screenshot", "30:" + open, "--screenshot", "65:" + closed});
     const test::ScreenPicture withMenu = test::readScreenshot(open);
@@ -149,7 +150,7 @@ TEST_F(TitleFlowTest, BackspaceOpensTheMenuAndEscClosesIt) {
     EXPECT_TRUE(test::near(without.at(x, y), {0, 0, 0}, 2)) << test::describe(without.at(x, y));
     const auto at70 = r.log.find(marker(5));
     EXPECT_NE(at70, std::string::npos) << "the page went on after the menu closed\n" << r.log;
-    // Space at frame 20 did not pass the page: the marker is the only one.
+    // Escape did not pass the page: the marker is the only one.
     EXPECT_EQ(r.log.find(marker(6)), std::string::npos) << r.log;
 }
 
