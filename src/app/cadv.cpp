@@ -31,7 +31,7 @@ const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
      [](CADV& g) { g.scenarioMode.ScenarioDraw(); }}, // 2 scenario
     {nullptr, nullptr},                               // 3 save/load
     {nullptr, nullptr},                               // 4 configuration
-    {nullptr, nullptr},                               // 5 message history
+    {nullptr, [](CADV& g) { g.HistoryDraw(); }},      // 5 message history
     {nullptr, nullptr},                               // 6 title
     {nullptr, nullptr},                               // 7 unused
     {nullptr, nullptr},                               // 8 CG gallery
@@ -63,6 +63,7 @@ void CADV::Initialize() {
                           &animation, &record);
         effects.create(batch.get());
         choiceScreen.init(batch.get(), &platform_->renderer(), &glyphs);
+        historyScreen.init(batch.get(), &platform_->renderer(), archives_->system);
     }
     // The clock and beeps of timed choices are interface sounds.
     sound.loadSystemSounds();
@@ -194,6 +195,7 @@ void CADV::ReleaseTextures() {
     }
     background.release();
     choiceScreen.release();
+    historyScreen.release();
     textBox.release();
     systemFonts.release();
     line.Release();
@@ -259,13 +261,85 @@ void CADV::EnterSaveLoad(bool isSave, int32_t returnMode) {
 
 void CADV::OpenSystemMenu() {}
 
-void CADV::EnterHistory() {}
+void CADV::EnterHistory() {
+    // The history opens over the scenario only, and only with a page before the one on screen.
+    if (mode != GameMode::kScenario || !historyScreen.open(textBox, messageText.history, mode)) {
+        return;
+    }
+    mode = GameMode::kHistory;
+}
+
+void CADV::HistoryDraw() {
+    // The scene stays as it was, but what moves in it goes on; an animation the script waits
+    // for that ends here releases it as it would in the scenario.
+    const SceneTiming timing = sceneTiming();
+    animation.update(frame.frameDelta);
+    if (rasterWave.update(timing)) {
+        scenario.sceneBusy = false;
+    }
+    if (background.update(timing)) {
+        scenario.sceneBusy = false;
+    }
+    if (characters.update(timing)) {
+        scenario.sceneBusy = false;
+    }
+    background.draw(0, 0);
+    characters.draw(0, 0, /*drawShadows=*/false);
+
+    const HistoryScreen::Frame screenFrame{textBox, messageText.history, rollback, *input_, frame};
+    switch (historyScreen.run(screenFrame)) {
+    case HistoryScreen::Outcome::Stay:
+        if (historyScreen.sliding()) {
+            schedule.animating();
+        }
+        break;
+    case HistoryScreen::Outcome::Leave:
+        historyScreen.leave(textBox, frame.frameDelta);
+        mode = historyScreen.returnMode();
+        break;
+    case HistoryScreen::Outcome::ReturnToPage:
+        ReturnToPage(historyScreen.index());
+        break;
+    }
+}
+
+void CADV::ReturnToPage(int index) {
+    // The page being left stops: music and effects fade at once, voices a little slower.
+    sound.bgm().fadeOut(/*speed=*/0);
+    for (int slot = 0; slot < SoundChannels::kSeCount; ++slot) {
+        if (sound.se(slot).isPlaying()) {
+            sound.se(slot).fadeOut(/*speed=*/0);
+        }
+    }
+    for (int channel = 0; channel < SoundChannels::kVoiceCount; ++channel) {
+        if (sound.voice(channel).isPlaying()) {
+            sound.voice(channel).fadeOut(/*speed=*/2);
+        }
+    }
+    // The rebuild reads its own copy: the live record is the one being replaced.
+    const SaveRecord target = rollback.entry(index);
+    const SaveRecord previous = record;
+    record = target;
+    if (!RestoreFromRecord(target)) {
+        record = previous;
+        logLine("Rollback failed: the page could not be restored.", "CADV::History_Proc", 0);
+        historyScreen.leave(textBox, frame.frameDelta);
+        mode = historyScreen.returnMode();
+        return;
+    }
+    scenario.skipMode = false;
+    scenario.autoMode = false;
+    mode = GameMode::kScenario;
+}
 
 void CADV::EnterConfig(int32_t returnMode) {
     (void)returnMode;
 }
 
-void CADV::TakeSnapshot() {}
+void CADV::TakeSnapshot() {
+    // Last: the record as this page starts becomes the page's rollback entry.
+    rollback.push(record, messageText.history.count());
+}
 
 bool CADV::RestoreFromRecord(const SaveRecord& saved) {
     (void)saved;

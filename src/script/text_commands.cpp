@@ -97,7 +97,6 @@ ScriptFlow cmdDefText(CommandContext& context, const std::string&) {
         text.names.entry(speaker) = record;
     }
     text.savedNames = text.names;
-    context.takeSnapshot();
     return ScriptFlow::Continue;
 }
 
@@ -110,6 +109,7 @@ ScriptFlow cmdText(CommandContext& context, const std::string& token) {
     text.resumeFile = reader.FileName();
     text.resumeToken = reader.Position() - 1;
     text.savedNames = text.names;
+    context.takeSnapshot();
 
     text.history.makeRoom();
     text.voices.clear();

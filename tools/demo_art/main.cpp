@@ -10,6 +10,7 @@
 // OUTDIR/system/textbox/), creating the folders; an existing file is replaced. Exit status
 // 0 on success, 1 when a file cannot be written, 2 on a usage error.
 
+#include "history_art.h"
 #include "resource/png_encoder.h"
 
 #include <algorithm>
@@ -901,6 +902,10 @@ int run(const fs::path& outDir) {
             std::fprintf(stderr, "kagami-demo-art: cannot write %s\n", path.c_str());
             return 1;
         }
+    }
+    if (!writeHistoryButtons(outDir / "system/SYSTEM/history.png")) {
+        std::fprintf(stderr, "kagami-demo-art: cannot write the history buttons\n");
+        return 1;
     }
     if (!writeFile(outDir / "system/textbox/special.bmp", makeSpecialGlyphBmp())) {
         std::fprintf(stderr, "kagami-demo-art: cannot write the special-glyph sheet\n");
