@@ -117,12 +117,14 @@ void closeButton(Sheet& s, int y, bool lit) {
 }
 
 void arrowUp(Sheet& s) {
-    // A triangle pointing up, as the distance to its three edges.
+    // A triangle pointing up, apex (200, 3), base from (194, 13) to (206, 13): the largest of
+    // the signed distances to its three edges, each measured along its outward normal.
     s.shape(192, 0, 208, 16, hexColor(0xFFFFFF, 1.0f), [](float px, float py) {
-        const float x = px - 200, y = py;
-        const float left = (-(x + 6) * 10 - (y - 13) * -6) / std::hypot(10.0f, 6.0f);
-        const float right = ((x - 6) * 10 - (y - 13) * 6) / std::hypot(10.0f, 6.0f);
-        const float bottom = y - 13;
+        const float norm = std::hypot(10.0f, 6.0f);
+        const float dx = px - 200, dy = py - 3;
+        const float left = (-dx * 10 - dy * 6) / norm;
+        const float right = (dx * 10 - dy * 6) / norm;
+        const float bottom = py - 13;
         return std::max({left, right, bottom});
     });
 }
