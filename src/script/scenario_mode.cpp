@@ -113,11 +113,8 @@ void ScenarioMode::ScenarioFrame() {
         return;
     }
     handleModeKeys();
-    if (historyAsked()) {
-        context_.enterHistory();
-        if (context_.gameMode() != GameMode::kScenario) {
-            return;
-        }
+    if (context_.gameMode() != GameMode::kScenario) {
+        return; // a system screen was opened
     }
     // 7. Skip mode shows each page at once until the player decides or cancels.
     if (state.skipMode) {
@@ -211,6 +208,12 @@ bool ScenarioMode::pointerOnMenuButton() const {
 void ScenarioMode::handleModeKeys() {
     ScenarioState& state = context_.state();
     const int32_t wait = state.ScriptWait;
+    if (historyAsked()) {
+        context_.enterHistory();
+        if (context_.gameMode() != GameMode::kScenario) {
+            return;
+        }
+    }
     if (wait > W::kScene) {
         return; // choices, hidden windows and the window's own animations keep their keys
     }

@@ -58,11 +58,12 @@ Rgb returnButton(const ScreenPicture& p) {
     return p.at(640, 580);
 }
 
-// The top of the white thumb in the scroll track, -1 when none is drawn. The thumb may touch
-// the up arrow above it, never the down arrow, so it is found from below.
+// The top of the thumb (white, or orange while selected) in the scroll track, -1 when none is
+// drawn. The thumb may touch the up arrow above it, never the down arrow, so it is found from
+// below.
 int thumbTop(const ScreenPicture& p) {
     for (int y = HistoryScreen::kDownArrowTop - 1; y > HistoryScreen::kUpArrowTop + 16; --y) {
-        if (p.at(768, y).r > 200 && p.at(768, y).g > 200) {
+        if (p.at(768, y).r > 200) {
             return y - (HistoryScreen::kArrowSize - 1);
         }
     }
@@ -193,6 +194,41 @@ TEST_F(HistoryScreenTest, PagesBackAndForthAndLeavesWithThePagePutBack) {
     EXPECT_EQ(thumbTop(r.shots.at(96)), -1);
     EXPECT_TRUE(sameWindow(r.shots.at(96), r.shots.at(28)));
     EXPECT_EQ(occurrences(r.log, marker(3, 0)), 1) << r.log;
+}
+
+TEST(HistoryScreenGeometryTest, TheTrackSpansEveryEntry) {
+    struct Case {
+        int count;
+        int y;
+        int index;
+    };
+    // The top of the bar's hit area is entry 0, its bottom the last entry (count - 2).
+    const Case cases[] = {{3, 465, 0},  {3, 530, 1},   {5, 465, 0},  {5, 530, 3}, {5, 497, 1},
+                          {50, 465, 0}, {50, 530, 48}, {50, 469, 0}, {50, 470, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "count " << c.count << " y " << c.y);
+        EXPECT_EQ(HistoryScreen::dragIndex(c.y, c.count), c.index);
+    }
+    EXPECT_FLOAT_EQ(HistoryScreen::thumbTop(0, 5), 462);
+    EXPECT_FLOAT_EQ(HistoryScreen::thumbTop(3, 5), 517);
+}
+
+TEST_F(HistoryScreenTest, ArrowsAndTheScrollBarTakeThePointer) {
+    GameFixture game("history-pointer");
+    const std::string script = kThreePages + page("よんまいめ", 4) + page("ごまいめ", 5);
+    // Five pages: the history opens on entry 3.
+    const std::string timeline = "10 key Space\n14 key Space\n18 key Space\n22 key Space\n"
+                                 "30 key PageUp\n"
+                                 "70 click left 768 454\n"  // the up arrow: entry 2
+                                 "76 click left 768 466\n"  // the top of the bar: entry 0
+                                 "82 click left 768 540\n"  // the down arrow: entry 1
+                                 "88 click left 768 529\n"; // the bottom of the bar: entry 3
+    const Run r = run(game, script, timeline, 96, {66, 74, 80, 86, 94});
+    EXPECT_EQ(thumbTop(r.shots.at(66)), expectedThumb(3, 5));
+    EXPECT_EQ(thumbTop(r.shots.at(74)), expectedThumb(2, 5));
+    EXPECT_EQ(thumbTop(r.shots.at(80)), expectedThumb(0, 5));
+    EXPECT_EQ(thumbTop(r.shots.at(86)), expectedThumb(1, 5));
+    EXPECT_EQ(thumbTop(r.shots.at(94)), expectedThumb(3, 5));
 }
 
 TEST_F(HistoryScreenTest, ReturnButtonOnlyWhereThePageAllowsIt) {
