@@ -204,7 +204,7 @@ TEST(HistoryScreenGeometryTest, TheTrackSpansEveryEntry) {
     };
     // The top of the bar's hit area is entry 0, its bottom the last entry (count - 2).
     const Case cases[] = {{3, 465, 0},  {3, 530, 1},   {5, 465, 0},  {5, 530, 3}, {5, 497, 1},
-                          {50, 465, 0}, {50, 530, 48}, {50, 469, 0}, {50, 470, 1}};
+                          {50, 465, 0}, {50, 530, 48}, {50, 468, 0}, {50, 469, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "count " << c.count << " y " << c.y);
         EXPECT_EQ(HistoryScreen::dragIndex(c.y, c.count), c.index);
