@@ -7,10 +7,12 @@
 #include "render/font_choice.h"
 #include "resource/image_buffer.h"
 #include "save/read_text_file.h"
+#include "save/save_record_check.h"
 #include "script/choice_commands.h"
 #include "script/interpreter.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kagami {
 namespace {
@@ -19,6 +21,77 @@ namespace {
 constexpr int kWatchSound = 4;
 constexpr int kBeepSound = 5;
 constexpr int kEndBeepSound = 6;
+// The cancel sound of the system screens.
+constexpr int kCancelSound = 1;
+
+// The speaker table in the record: per speaker 22 bytes, the 16-byte name, two reserved bytes,
+// the colour (16-bit little-endian), the name-plate flag and one zero byte.
+constexpr size_t kNameEntrySize = SaveRecord::kCharacterDefinitionSize;
+
+void storeNames(SaveRecord& record, const CharNameTable& names) {
+    uint8_t* out = record.bytes().data() + SaveRecord::kCharacterTableOffset;
+    for (int i = 0; i < CharNameTable::kCount; ++i, out += kNameEntrySize) {
+        const CharNameTable::Entry& e = names.entry(i);
+        std::memset(out, 0, kNameEntrySize);
+        std::memcpy(out, e.name, CharNameTable::kNameBytes);
+        out[16] = static_cast<uint8_t>(e.reserved);
+        out[17] = static_cast<uint8_t>(e.reserved >> 8);
+        out[18] = static_cast<uint8_t>(e.colour);
+        out[19] = static_cast<uint8_t>(e.colour >> 8);
+        out[20] = e.showNameWindow ? 1 : 0;
+    }
+}
+
+void loadNames(const SaveRecord& record, CharNameTable& names) {
+    const uint8_t* in = record.bytes().data() + SaveRecord::kCharacterTableOffset;
+    for (int i = 0; i < CharNameTable::kCount; ++i, in += kNameEntrySize) {
+        CharNameTable::Entry& e = names.entry(i);
+        std::memcpy(e.name, in, CharNameTable::kNameBytes);
+        // A name that fills its field is cut so that it always ends inside it.
+        e.name[CharNameTable::kNameBytes - 1] = '\0';
+        e.reserved = static_cast<uint16_t>(in[16] | in[17] << 8);
+        e.colour = static_cast<uint16_t>(in[18] | in[19] << 8);
+        e.showNameWindow = in[20] ? 1 : 0;
+    }
+}
+
+SoundChannels::Saved soundOf(const SaveRecord& record) {
+    SoundChannels::Saved saved;
+    saved.bgmName = record.text(SaveRecord::kBgmNameOffset, SaveRecord::kNameSize);
+    saved.bgmPlaying = record.flag(SaveRecord::kBgmPlayingOffset);
+    saved.bgmLoop = record.flag(SaveRecord::kBgmLoopOffset);
+    for (size_t i = 0; i < SaveRecord::kSeSlots; ++i) {
+        saved.sePaths[i] = record.text(SaveRecord::kSePathOffset + i * SaveRecord::kNameSize,
+                                       SaveRecord::kNameSize);
+        saved.sePlaying[i] = record.flag(SaveRecord::kSePlayingOffset + i);
+        saved.seLoop[i] = record.flag(SaveRecord::kSeLoopOffset + i);
+    }
+    return saved;
+}
+
+void storeSound(SaveRecord& record, const SoundChannels::Saved& saved) {
+    record.setText(SaveRecord::kBgmNameOffset, SaveRecord::kNameSize, saved.bgmName);
+    record.setFlag(SaveRecord::kBgmPlayingOffset, saved.bgmPlaying);
+    record.setFlag(SaveRecord::kBgmLoopOffset, saved.bgmLoop);
+    for (size_t i = 0; i < SaveRecord::kSeSlots; ++i) {
+        record.setText(SaveRecord::kSePathOffset + i * SaveRecord::kNameSize, SaveRecord::kNameSize,
+                       saved.sePaths[i]);
+        record.setFlag(SaveRecord::kSePlayingOffset + i, saved.sePlaying[i]);
+        record.setFlag(SaveRecord::kSeLoopOffset + i, saved.seLoop[i]);
+    }
+}
+
+// The line of a token: the number of the last line marker before it ("@LINE" "\n" <n>), or 1.
+int lineOfToken(const ScriptReader& reader, int position) {
+    const std::vector<std::string>& tokens = reader.Tokens();
+    for (int i = std::min(position, static_cast<int>(tokens.size())) - 1; i >= 0; --i) {
+        if (tokens[static_cast<size_t>(i)] == ScriptReader::kLineMarker &&
+            static_cast<size_t>(i) + 2 < tokens.size()) {
+            return std::atoi(tokens[static_cast<size_t>(i) + 2].c_str());
+        }
+    }
+    return 1;
+}
 
 } // namespace
 
@@ -29,16 +102,21 @@ const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
     {[](CADV& g) { g.OpeningMovieLogic(); }, nullptr}, // 1 opening movie
     {[](CADV& g) { g.scenarioMode.ScenarioFrame(); },
      [](CADV& g) { g.scenarioMode.ScenarioDraw(); }}, // 2 scenario
-    {nullptr, nullptr},                               // 3 save/load
-    {nullptr, nullptr},                               // 4 configuration
-    {nullptr, [](CADV& g) { g.HistoryDraw(); }},      // 5 message history
-    {nullptr, nullptr},                               // 6 title
-    {nullptr, nullptr},                               // 7 unused
-    {nullptr, nullptr},                               // 8 CG gallery
-    {nullptr, nullptr},                               // 9 memories
-    {nullptr, nullptr},                               // 10 unused
-    {nullptr, nullptr},                               // 11 movie room
-    {nullptr, nullptr},                               // 12 sound room
+    {[](CADV& g) { g.saveLoadScreen.logic(*g.input(), g.frame); },
+     [](CADV& g) {
+         if (g.saveLoadScreen.draw(g.frame.frameDelta)) {
+             g.schedule.animating();
+         }
+     }},                                         // 3 save/load
+    {nullptr, nullptr},                          // 4 configuration
+    {nullptr, [](CADV& g) { g.HistoryDraw(); }}, // 5 message history
+    {nullptr, nullptr},                          // 6 title
+    {nullptr, nullptr},                          // 7 unused
+    {nullptr, nullptr},                          // 8 CG gallery
+    {nullptr, nullptr},                          // 9 memories
+    {nullptr, nullptr},                          // 10 unused
+    {nullptr, nullptr},                          // 11 movie room
+    {nullptr, nullptr},                          // 12 sound room
 };
 
 void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
@@ -64,7 +142,17 @@ void CADV::Initialize() {
         effects.create(batch.get());
         choiceScreen.init(batch.get(), &platform_->renderer(), &glyphs);
         historyScreen.init(batch.get(), &platform_->renderer(), archives_->system);
+        saveLoadScreen.init(batch.get(), &platform_->renderer(), &archives_->system, &saveSlots,
+                            &systemData, &systemFonts, &line);
+    } else {
+        saveLoadScreen.init(nullptr, nullptr, nullptr, &saveSlots, &systemData, nullptr, nullptr);
     }
+    saveLoadScreen.setActions({
+        .load = [this](int slot) { return LoadSlot(slot); },
+        .save = [this](int slot) { return SaveSlot(slot); },
+        .leave = [this](int32_t returnMode) { mode = returnMode; },
+        .cancelSound = [this] { sound.systemSound(kCancelSound).play(false); },
+    });
     // The clock and beeps of timed choices are interface sounds.
     sound.loadSystemSounds();
     choiceScreen.setSoundRequest([this](const char* name, bool loop) {
@@ -196,6 +284,7 @@ void CADV::ReleaseTextures() {
     background.release();
     choiceScreen.release();
     historyScreen.release();
+    saveLoadScreen.release();
     textBox.release();
     systemFonts.release();
     line.Release();
@@ -255,8 +344,8 @@ void CADV::LeaveReplay(ReplayOrigin origin) {
 
 // The system screens' entries; a screen that is not there yet leaves the mode as it is.
 void CADV::EnterSaveLoad(bool isSave, int32_t returnMode) {
-    (void)isSave;
-    (void)returnMode;
+    saveLoadScreen.enter(isSave, returnMode);
+    mode = GameMode::kSaveLoad;
 }
 
 void CADV::OpenSystemMenu() {}
@@ -336,14 +425,130 @@ void CADV::EnterConfig(int32_t returnMode) {
     (void)returnMode;
 }
 
+void CADV::StoreLiveFields() {
+    for (int i = 0; i < SaveRecord::kFavCount; ++i) {
+        record.setFavVar(i, favVars[i]);
+    }
+    for (int i = 0; i < SaveRecord::kLocalCount; ++i) {
+        record.setLocalVar(i, localVars[i]);
+    }
+    // The comment field is cleared whole before the comment goes in.
+    std::memset(record.bytes().data() + SaveRecord::kCommentOffset, 0, SaveRecord::kCommentSize);
+    std::memcpy(record.bytes().data() + SaveRecord::kCommentOffset, scenario.saveComment,
+                std::min(sizeof(scenario.saveComment), SaveRecord::kCommentSize - 1));
+}
+
 void CADV::TakeSnapshot() {
+    record.setScriptName(messageText.resumeFile);
+    record.setTokenPosition(messageText.resumeToken);
+    background.snapshot(record);
+    characters.snapshot(record);
+    animation.snapshot(record);
+    storeSound(record, sound.saved());
+    storeNames(record, messageText.savedNames);
+    record.setFlag(SaveRecord::kClickableActiveOffset, scenario.clickableActive);
+    record.setFlag(SaveRecord::kMessageWindowFlagOffset, !textBox.flow.windowClosed);
+    record.setRollbackFlag(scenario.rollbackFlag);
+    StoreLiveFields();
     // Last: the record as this page starts becomes the page's rollback entry.
     rollback.push(record, messageText.history.count());
 }
 
 bool CADV::RestoreFromRecord(const SaveRecord& saved) {
-    (void)saved;
-    return false;
+    // Everything is checked before anything of the running game changes.
+    std::string why;
+    if (!SaveRecordCheck::check(saved, why)) {
+        logLine(formatText("save data refused: %s", why.c_str()), "CADV::loadSlot", 0);
+        return false;
+    }
+    ScriptReader next;
+    next.setArchive(archives_ ? &archives_->system : nullptr);
+    const std::string scriptName = saved.scriptName();
+    if (!next.Load(scriptName)) {
+        logLine(formatText("ERROR: Load fail [%s]", scriptName.c_str()), "CADV::loadSlot", 0);
+        return false;
+    }
+    const int32_t position = saved.tokenPosition();
+    if (position >= next.TokenCount()) {
+        logLine(formatText("save data refused: token position %d past the end of %s (%d tokens)",
+                           position, scriptName.c_str(), next.TokenCount()),
+                "CADV::loadSlot", 0);
+        return false;
+    }
+
+    sound.fadeBeforeRestore();
+    // The record may be one of the rollback entries or the live record itself.
+    const SaveRecord copy = saved;
+    record = copy;
+    // A failed image leaves its channel empty and is logged by its layer; the game goes on.
+    background.restore(record);
+    characters.restore(record);
+    animation.restore(record);
+    effects.cancel();
+    sound.restore(soundOf(record));
+    scenario.clickableActive = record.flag(SaveRecord::kClickableActiveOffset);
+
+    script = std::move(next);
+    script.Seek(position);
+    script.SetLineNumber(lineOfToken(script, position));
+    textBox.setAlpha(255);
+    textBox.flow.windowClosed = false;
+    loadNames(record, messageText.names);
+    messageText.savedNames = messageText.names;
+    scenario.rollbackFlag = record.rollbackFlag();
+    for (int i = 0; i < SaveRecord::kFavCount; ++i) {
+        favVars[i] = record.favVar(i);
+    }
+    for (int i = 0; i < SaveRecord::kLocalCount; ++i) {
+        localVars[i] = record.localVar(i);
+    }
+    std::memset(scenario.saveComment, 0, sizeof(scenario.saveComment));
+    std::memcpy(scenario.saveComment, record.bytes().data() + SaveRecord::kCommentOffset,
+                SaveRecord::kCommentSize);
+    // The saved text runs again from a clean interpreter.
+    scenario.ifStack.clear();
+    scenario.waitTimer = {};
+    scenario.sceneBusy = false;
+    scenario.effectRunning = false;
+    scenario.ScriptWait = ScriptWaitState::kRun;
+    return true;
+}
+
+bool CADV::SaveSlot(int slot) {
+    if (platform_) {
+        Renderer& renderer = platform_->renderer();
+        if (saveLoadScreen.returnMode() == GameMode::kScenario) {
+            // The thumbnail shows the game, not this screen: the scene is drawn again, standing
+            // still, into the back buffer first.
+            const int32_t delta = frame.frameDelta;
+            frame.frameDelta = 0;
+            renderer.clear(0xFF000000u);
+            scenarioMode.ScenarioDraw();
+            frame.frameDelta = delta;
+        }
+        FlushDrawing();
+        std::vector<uint8_t> pixels;
+        if (!renderer.readBackBuffer(pixels) || !thumbnailCanvas.captureFrom(pixels)) {
+            logLine(sjis("GetBackBuffer()に失敗しました。画像の保存をあきらめます。"),
+                    "CADV::SaveLoad_Flip", 0);
+        }
+        renderer.clear(0xFF000000u);
+    }
+    StoreLiveFields();
+    return saveSlots.write(slot, record, thumbnailCanvas);
+}
+
+bool CADV::LoadSlot(int slot) {
+    SaveRecord loaded;
+    if (saveSlots.read(slot, loaded) != SaveSlots::ReadStatus::Ok) {
+        return false;
+    }
+    if (!RestoreFromRecord(loaded)) {
+        return false;
+    }
+    messageText.history.clear();
+    mode = GameMode::kScenario;
+    return true;
 }
 
 } // namespace kagami

@@ -17,6 +17,8 @@
 #include "resource/managed_texture.h"
 #include "save/rollback_history.h"
 #include "save/save_record.h"
+#include "save/save_slots.h"
+#include "save/save_thumbnail.h"
 #include "save/system_data.h"
 #include "save/unlock_data.h"
 #include "scene/animation_state.h"
@@ -29,6 +31,7 @@
 #include "screens/choice_screen.h"
 #include "screens/extra_mode_config.h"
 #include "screens/history_screen.h"
+#include "screens/save_load_screen.h"
 #include "script/message_text.h"
 #include "script/read_position_map.h"
 #include "script/scenario_mode.h"
@@ -103,6 +106,14 @@ public:
     // rollback flag, then the script at the saved text statement with nothing waited for. The
     // record has been checked by its reader. False when the game could not be rebuilt.
     bool RestoreFromRecord(const SaveRecord& saved);
+    // `saveSlot`: captures the game picture (the scene drawn again when the save screen was
+    // entered from the scenario) and writes the slot. False, with the slot as it was, when it
+    // could not be written.
+    bool SaveSlot(int slot);
+    // `loadSlot`: reads and checks the slot, rebuilds the game from it, empties the message
+    // history and resumes the scenario at the saved text. False, with the game untouched, for a
+    // missing, broken, foreign or hostile slot file.
+    bool LoadSlot(int slot);
     // Ends a replayed scene and returns to the gallery or the memories screen it came from.
     void LeaveReplay(ReplayOrigin origin);
     // The CG list index of an upper-cased name, -1 when the list does not hold it.
@@ -166,6 +177,10 @@ public:
     Quake quake;
     // The live save record: the layers write their image names and raster flags into it.
     SaveRecord record;
+    // The slot files and their summaries, the last thumbnail captured and the save/load screen.
+    SaveSlots saveSlots;
+    SaveThumbnail thumbnailCanvas;
+    SaveLoadScreen saveLoadScreen;
     // Music, voices, effects and interface sounds, with the sound state a saved game keeps.
     SoundChannels sound;
     // One record per page of the message history, for returning to an earlier page.
@@ -212,6 +227,9 @@ private:
     // pending voice plays. Called first in every scenario frame.
 
     void UpdateCursor(bool windowed);
+    // The fields the record keeps live in the original layout but this game keeps elsewhere
+    // (the variables and the save comment), copied into the record.
+    void StoreLiveFields();
 
     Platform* platform_ = nullptr;
     InputDevices* input_ = nullptr;

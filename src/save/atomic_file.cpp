@@ -118,7 +118,9 @@ int AtomicFile::removeStaleTemporaries(const std::string& path) {
     return removed;
 }
 
-bool AtomicFile::write(const std::string& path, const void* data, size_t size) {
+namespace {
+
+bool writeReplacing(const std::string& path, const void* data, size_t size, bool sync) {
     assert((data != nullptr || size == 0) && "AtomicFile::write: no buffer for the bytes");
     std::string tempPath;
     int fd = createTemporary(path, tempPath);
@@ -133,7 +135,7 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size) {
     }
     bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     ok = ok && std::fflush(file) == 0;
-    ok = ok && fsync(fileno(file)) == 0;
+    ok = ok && (!sync || fsync(fileno(file)) == 0);
     // fclose can report a deferred write error, so it counts even when all else went well.
     ok = std::fclose(file) == 0 && ok;
     ok = ok && std::rename(tempPath.c_str(), path.c_str()) == 0;
@@ -141,8 +143,20 @@ bool AtomicFile::write(const std::string& path, const void* data, size_t size) {
         unlink(tempPath.c_str());
         return false;
     }
-    syncDirectoryOf(path);
+    if (sync) {
+        syncDirectoryOf(path);
+    }
     return true;
+}
+
+} // namespace
+
+bool AtomicFile::write(const std::string& path, const void* data, size_t size) {
+    return writeReplacing(path, data, size, /*sync=*/true);
+}
+
+bool AtomicFile::writeUnsynced(const std::string& path, const void* data, size_t size) {
+    return writeReplacing(path, data, size, /*sync=*/false);
 }
 
 AtomicFile::ReadStatus AtomicFile::readBounded(const std::string& path, size_t maxBytes,

@@ -34,6 +34,11 @@ public:
     // On any failure the temporary file is removed, path is left as it was, and false is
     // returned. Nothing is logged; the caller knows what the file means to the player.
     static bool write(const std::string& path, const void* data, size_t size);
+    // The same without the syncs: the rename still never shows a half-written file to a running
+    // reader, but after a power loss the file may be empty or old. For files whose loss costs
+    // little and that a later synced write in the same directory follows (a save's thumbnail
+    // before its record).
+    static bool writeUnsynced(const std::string& path, const void* data, size_t size);
 
     // Reads at most maxBytes from the start of the regular file at path into out (resized to
     // the bytes read) and sets fileSize to the size the file really has, which may be larger.

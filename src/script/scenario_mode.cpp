@@ -218,6 +218,14 @@ void ScenarioMode::handleModeKeys() {
         return; // choices, hidden windows and the window's own animations keep their keys
     }
     InputDevices& input = context_.input();
+    if (input.KeyPressed(key::k1)) {
+        context_.enterSaveLoad(/*isSave=*/true);
+        return;
+    }
+    if (input.KeyPressed(key::k2)) {
+        context_.enterSaveLoad(/*isSave=*/false);
+        return;
+    }
     if (input.KeyPressed(key::k3)) {
         state.skipMode = !state.skipMode;
         state.autoMode = false;

@@ -12,6 +12,7 @@
 
 #include "history_art.h"
 #include "resource/png_encoder.h"
+#include "save_load_art.h"
 
 #include <algorithm>
 #include <cmath>
@@ -905,6 +906,10 @@ int run(const fs::path& outDir) {
     }
     if (!writeHistoryButtons(outDir / "system/SYSTEM/history.png")) {
         std::fprintf(stderr, "kagami-demo-art: cannot write the history buttons\n");
+        return 1;
+    }
+    if (!writeSaveLoadArt(outDir)) {
+        std::fprintf(stderr, "kagami-demo-art: cannot write the save/load pictures\n");
         return 1;
     }
     if (!writeFile(outDir / "system/textbox/special.bmp", makeSpecialGlyphBmp())) {
