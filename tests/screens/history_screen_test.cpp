@@ -115,6 +115,8 @@ protected:
         SystemData data;
         data.resetSystemData();
         data.setTextSpeed(7);
+        // Auto mode, where a test turns it on, waits 1000 ms at a finished page.
+        data.setAutoSpeed(0);
         EXPECT_TRUE(data.save((game.dir() / "system.dat").string()));
         const std::filesystem::path input = game.dir() / "input.txt";
         std::ofstream(input) << timeline;
@@ -286,6 +288,17 @@ TEST_F(HistoryScreenTest, ReturnRestoresTheEarlierPage) {
     // Reading on runs page 1's marker again from the value it had then, and the scene moves on.
     EXPECT_EQ(occurrences(r.log, marker(1, 0)), 2) << r.log;
     EXPECT_TRUE(looks(r.shots.at(104).at(400, 200), blue));
+}
+
+TEST_F(HistoryScreenTest, ReturnEndsAutoMode) {
+    GameFixture game("history-auto");
+    // Auto mode goes on at page 3, the history opens before it advances, and the game returns to
+    // page 1. Left on, auto mode would pass page 1 about 63 frames later.
+    const std::string timeline = "10 key Space\n20 key Space\n24 key 4\n"
+                                 "30 key PageUp\n72 key PageUp\n76 key Left\n80 key Return\n";
+    const Run r = run(game, kThreePages, timeline, 200, {});
+    EXPECT_EQ(occurrences(r.log, marker(1, 0)), 1) << r.log;
+    EXPECT_EQ(occurrences(r.log, marker(3, 0)), 0) << r.log;
 }
 
 } // namespace
