@@ -485,6 +485,7 @@ bool CADV::RestoreFromRecord(const SaveRecord& saved) {
     characters.restore(record);
     animation.restore(record);
     effects.cancel();
+    quake = Quake{};
     sound.restore(soundOf(record));
     scenario.clickableActive = record.flag(SaveRecord::kClickableActiveOffset);
 

@@ -79,6 +79,7 @@ int InitInstance(Engine& e) {
          {SystemData::kFileName, UnlockData::kFileName, ReadTextFile::kFileName}) {
         AtomicFile::removeStaleTemporaries(file);
     }
+    game.saveSlots.removeStaleTemporaries();
     if (!game.systemData.load()) {
         game.systemData.resetSystemData();
         game.unlockData.clearForReset();

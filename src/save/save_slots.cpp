@@ -89,6 +89,15 @@ SaveSlots::ReadStatus SaveSlots::read(int slot, SaveRecord& out) const {
     return ReadStatus::Ok;
 }
 
+int SaveSlots::removeStaleTemporaries() const {
+    int removed = 0;
+    for (int slot = 0; slot < kCount; ++slot) {
+        removed += AtomicFile::removeStaleTemporaries(dataPath(slot));
+        removed += AtomicFile::removeStaleTemporaries(thumbnailPath(slot));
+    }
+    return removed;
+}
+
 void SaveSlots::readSlotInfos() {
     for (int slot = 0; slot < kCount; ++slot) {
         readSlotInfo(slot);

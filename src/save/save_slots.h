@@ -60,6 +60,10 @@ public:
     // but Missing logs a line naming the file and the reason.
     ReadStatus read(int slot, SaveRecord& out) const;
 
+    // Removes the temporary files that saves cut short by a crash or a kill left in the
+    // directory (each logged); returns how many.
+    int removeStaleTemporaries() const;
+
     // Refreshes every slot's summary from the files: a slot whose record file is missing, not
     // exactly 6640 bytes or of another version is shown empty.
     void readSlotInfos();

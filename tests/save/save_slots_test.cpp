@@ -273,6 +273,16 @@ TEST(SaveSlots, KilledWhileSavingNeverLeavesAHalfSlot) {
         slots.readSlotInfo(5);
         ASSERT_TRUE(slots.info(5).valid);
     }
+    // What the killed saves left beside the slot goes at the next start, and only that.
+    SaveSlots(root).removeStaleTemporaries();
+    const std::set<std::string> left = [&root] {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(root)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }();
+    EXPECT_EQ(left, (std::set<std::string>{"5.bmp", "5.dat"}));
 }
 
 } // namespace

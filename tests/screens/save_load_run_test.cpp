@@ -253,6 +253,28 @@ TEST_F(SaveLoadRun, OverwriteAsksFirstAndNoKeepsTheSlot) {
     EXPECT_EQ(record.tokenPosition(), textToken(0));
 }
 
+TEST_F(SaveLoadRun, AFailedSaveSaysSoAndTheScreenStays) {
+    // "SAVE" is taken by a plain file: no slot can be written.
+    std::ofstream(path("SAVE")) << "not a folder";
+    const auto result = run("20 key 1\n25 click left " + cellPoint(3) + "\n", 40,
+                            {"--screenshot", "30:" + path("failed.png").string()});
+    EXPECT_NE(result.out.find("[CADV::SaveLoad_Flip : 0] セーブデーターの保存に失敗しました。"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(fs::is_regular_file(path("SAVE")));
+    // Still the save screen (its cells over the background), with the message in red below.
+    const test::ScreenPicture failed = test::readScreenshot(path("failed.png"));
+    ASSERT_FALSE(failed.empty());
+    bool red = false;
+    for (int x = 240; x < 560 && !red; ++x) {
+        for (int y = 520; y < 544 && !red; ++y) {
+            const test::Rgb c = failed.at(x, y);
+            red = c.r > 200 && c.g < 120 && c.b < 120;
+        }
+    }
+    EXPECT_TRUE(red);
+}
+
 TEST_F(SaveLoadRun, RefusedSlotsLeaveTheGameAsItWas) {
     // Slot 3 holds a good save of page one; each case spoils it, and a load attempt on page two
     // changes nothing: the second page's marker is passed once, after the load attempt.
