@@ -93,7 +93,8 @@ public:
     // recorded, the name and the three lines. An index outside the history shows nothing.
     static void showEntry(CTEXTBOX& box, const TextHistory& history, int i);
 
-    // The step of the thumb per entry and the entry a drag at cursor y shows, for count pages.
+    // The entry a drag on the scroll bar at cursor y shows in a history of count pages: the
+    // track is cut into steps of 63 div (count - 1) pixels; the result lies in 0..count - 2.
     static int dragIndex(int cursorY, int count);
     // The thumb's top for entry index of count pages (count >= 3).
     static float thumbTop(int index, int count);
