@@ -110,16 +110,16 @@ const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
          if (g.saveLoadScreen.draw(g.frame.frameDelta)) {
              g.schedule.animating();
          }
-     }},                                       // 3 save/load
-    {nullptr, nullptr},                        // 4 configuration
-    {nullptr, nullptr},                        // 5 message history
-    {nullptr, [](CADV& g) { g.TitleDraw(); }}, // 6 title
-    {nullptr, nullptr},                        // 7 unused
-    {nullptr, nullptr},                        // 8 CG gallery
-    {nullptr, nullptr},                        // 9 memories
-    {nullptr, nullptr},                        // 10 unused
-    {nullptr, nullptr},                        // 11 movie room
-    {nullptr, nullptr},                        // 12 sound room
+     }},                                         // 3 save/load
+    {nullptr, nullptr},                          // 4 configuration
+    {nullptr, [](CADV& g) { g.HistoryDraw(); }}, // 5 message history
+    {nullptr, [](CADV& g) { g.TitleDraw(); }},   // 6 title
+    {nullptr, nullptr},                          // 7 unused
+    {nullptr, nullptr},                          // 8 CG gallery
+    {nullptr, nullptr},                          // 9 memories
+    {nullptr, nullptr},                          // 10 unused
+    {nullptr, nullptr},                          // 11 movie room
+    {nullptr, nullptr},                          // 12 sound room
 };
 
 void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
@@ -145,6 +145,7 @@ void CADV::Initialize() {
         effects.create(batch.get());
         choiceScreen.init(batch.get(), &platform_->renderer(), &glyphs);
         InitSystemScreens();
+        historyScreen.init(batch.get(), &platform_->renderer(), archives_->system);
         saveLoadScreen.init(batch.get(), &platform_->renderer(), &archives_->system, &saveSlots,
                             &systemData, &systemFonts, &line);
     } else {
@@ -291,6 +292,7 @@ void CADV::ReleaseTextures() {
     systemMenu.release();
     confirmBox.release();
     scenarioMode.buttonBar().release();
+    historyScreen.release();
     saveLoadScreen.release();
     textBox.release();
     systemFonts.release();
@@ -549,7 +551,76 @@ bool CADV::StartNewGame(const std::string& path) {
     return true;
 }
 
-void CADV::EnterHistory() {}
+void CADV::EnterHistory() {
+    // The history opens over the scenario only, and only with a page before the one on screen.
+    if (mode != GameMode::kScenario || !historyScreen.open(textBox, messageText.history, mode)) {
+        return;
+    }
+    mode = GameMode::kHistory;
+}
+
+void CADV::HistoryDraw() {
+    // The scene stays as it was, but what moves in it goes on; an animation the script waits
+    // for that ends here releases it as it would in the scenario.
+    const SceneTiming timing = sceneTiming();
+    animation.update(frame.frameDelta);
+    if (rasterWave.update(timing)) {
+        scenario.sceneBusy = false;
+    }
+    if (background.update(timing)) {
+        scenario.sceneBusy = false;
+    }
+    if (characters.update(timing)) {
+        scenario.sceneBusy = false;
+    }
+    background.draw(0, 0);
+    characters.draw(0, 0, /*drawShadows=*/false);
+
+    const HistoryScreen::Frame screenFrame{textBox, messageText.history, rollback, *input_, frame};
+    switch (historyScreen.run(screenFrame)) {
+    case HistoryScreen::Outcome::Stay:
+        if (historyScreen.sliding()) {
+            schedule.animating();
+        }
+        break;
+    case HistoryScreen::Outcome::Leave:
+        historyScreen.leave(textBox, frame.frameDelta);
+        mode = historyScreen.returnMode();
+        break;
+    case HistoryScreen::Outcome::ReturnToPage:
+        ReturnToPage(historyScreen.index());
+        break;
+    }
+}
+
+void CADV::ReturnToPage(int index) {
+    // The page being left stops: music and effects fade at once, voices a little slower.
+    sound.bgm().fadeOut(/*speed=*/0);
+    for (int slot = 0; slot < SoundChannels::kSeCount; ++slot) {
+        if (sound.se(slot).isPlaying()) {
+            sound.se(slot).fadeOut(/*speed=*/0);
+        }
+    }
+    for (int channel = 0; channel < SoundChannels::kVoiceCount; ++channel) {
+        if (sound.voice(channel).isPlaying()) {
+            sound.voice(channel).fadeOut(/*speed=*/2);
+        }
+    }
+    // The rebuild reads its own copy: the live record is the one being replaced.
+    const SaveRecord target = rollback.entry(index);
+    const SaveRecord previous = record;
+    record = target;
+    if (!RestoreFromRecord(target)) {
+        record = previous;
+        logLine("Rollback failed: the page could not be restored.", "CADV::History_Proc", 0);
+        historyScreen.leave(textBox, frame.frameDelta);
+        mode = historyScreen.returnMode();
+        return;
+    }
+    scenario.skipMode = false;
+    scenario.autoMode = false;
+    mode = GameMode::kScenario;
+}
 
 void CADV::EnterConfig(int32_t returnMode) {
     (void)returnMode;
@@ -580,6 +651,8 @@ void CADV::TakeSnapshot() {
     record.setFlag(SaveRecord::kMessageWindowFlagOffset, !textBox.flow.windowClosed);
     record.setRollbackFlag(scenario.rollbackFlag);
     StoreLiveFields();
+    // Last: the record as this page starts becomes the page's rollback entry.
+    rollback.push(record, messageText.history.count());
 }
 
 bool CADV::RestoreFromRecord(const SaveRecord& saved) {

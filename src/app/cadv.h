@@ -15,6 +15,7 @@
 #include "render/quad_batch.h"
 #include "render/system_fonts.h"
 #include "resource/managed_texture.h"
+#include "save/rollback_history.h"
 #include "save/save_record.h"
 #include "save/save_slots.h"
 #include "save/save_thumbnail.h"
@@ -30,6 +31,7 @@
 #include "screens/choice_screen.h"
 #include "screens/confirm_box.h"
 #include "screens/extra_mode_config.h"
+#include "screens/history_screen.h"
 #include "screens/save_load_screen.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
@@ -205,6 +207,10 @@ public:
     SaveLoadScreen saveLoadScreen;
     // Music, voices, effects and interface sounds, with the sound state a saved game keeps.
     SoundChannels sound;
+    // One record per page of the message history, for returning to an earlier page.
+    RollbackHistory rollback;
+    // The message history screen (mode 5).
+    HistoryScreen historyScreen;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;
@@ -243,6 +249,13 @@ private:
     void OpenConfirmBox(bool returnToTitle);
     // Creates the title screen, the system menu, the confirmation box and the button bar.
     void InitSystemScreens();
+    // Mode 5: the frozen scene with its animations going on, then the history screen; acts on
+    // what the screen asks (leave, or return the game to the page shown).
+    void HistoryDraw();
+    // Returns the game to history page index: the sounds fade, the page's record is rebuilt
+    // and the scenario resumes at its text statement with skip and auto mode off. The
+    // histories stay as they are. A record that cannot be rebuilt leaves the screen instead.
+    void ReturnToPage(int index);
     // Hands the voices of the text commands to the sound channels: a new text queues its names
     // (the voices still sounding fade out), a page advance asks for the next voice, and a
     // pending voice plays. Called first in every scenario frame.

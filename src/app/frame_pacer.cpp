@@ -33,18 +33,25 @@ void ScheduleGameState(const CADV& game, uint32_t now, FrameSchedule& schedule) 
         schedule.animating();
         return;
     }
-    if (game.mode != GameMode::kScenario) {
+    if (game.mode != GameMode::kScenario && game.mode != GameMode::kHistory) {
         return;
     }
     const ScenarioState& state = game.scenario;
     const BackgroundLayer& background = game.background;
-    const bool interpreterRuns = state.ScriptWait == ScriptWaitState::kRun && !state.waitTimer.on &&
-                                 !state.sceneBusy && !background.holdsScript();
     const bool sceneMoves = state.sceneBusy || state.effectRunning || background.crossfade().on ||
                             background.scroll().on || background.wipe().on ||
                             background.rasterOn() || game.characters.busy() ||
                             game.effects.active() || game.quake.active() ||
                             (game.animation.running() && !game.animation.paused());
+    if (game.mode == GameMode::kHistory) {
+        // Over the history the scene's animations go on; the screen says when it slides.
+        if (sceneMoves) {
+            schedule.animating();
+        }
+        return;
+    }
+    const bool interpreterRuns = state.ScriptWait == ScriptWaitState::kRun && !state.waitTimer.on &&
+                                 !state.sceneBusy && !background.holdsScript();
     // Every wait state but the click waits (page end, marker, choices) moves on by itself.
     const int32_t wait = state.ScriptWait;
     const bool waitMoves = wait != ScriptWaitState::kRun && wait != ScriptWaitState::kStopMarker &&

@@ -255,6 +255,12 @@ bool ScenarioMode::pointerOnMenuButton() const {
 void ScenarioMode::handleModeKeys() {
     ScenarioState& state = context_.state();
     const int32_t wait = state.ScriptWait;
+    if (historyAsked()) {
+        context_.enterHistory();
+        if (context_.gameMode() != GameMode::kScenario) {
+            return;
+        }
+    }
     if (wait > W::kScene) {
         return; // choices, hidden windows and the window's own animations keep their keys
     }
@@ -275,6 +281,23 @@ void ScenarioMode::handleModeKeys() {
         state.autoMode = !state.autoMode;
         autoTimer_ = 0;
     }
+}
+
+bool ScenarioMode::historyAsked() {
+    InputDevices& input = context_.input();
+    // Every key is asked, so that none lingers into a later frame.
+    const bool pageUp = input.KeyPressed(key::kPageUp);
+    const bool keypad9 = input.KeyPressed(key::kKeypad9);
+    const bool wheelAway = input.Wheel() > 0;
+    if (!pageUp && !keypad9 && !wheelAway) {
+        return false;
+    }
+    // Not over a running effect or a scene change, nor while the window hides, shows or
+    // animates, and only with a page before the one on screen.
+    const ScenarioState& state = context_.state();
+    const int32_t wait = state.ScriptWait;
+    return !context_.frame().confirmOpen && !state.effectRunning && wait < W::kPlayerHide &&
+           wait != W::kScene && context_.messageText().history.count() > 1;
 }
 
 void ScenarioMode::showPageAtOnce() {

@@ -72,6 +72,9 @@ private:
     bool handleButtonBar();
     // Keys 3 (skip mode) and 4 (auto mode) of the button bar.
     void handleModeKeys();
+    // Page Up, keypad 9 or the wheel turned away, where the message history may open (asked
+    // first by handleModeKeys, also at choices).
+    bool historyAsked();
     void handOverVoices();
     // The message window: typing a page (wait state 1), waiting at a stop marker or the page
     // end (2, 3), the player hiding and showing it, and the window animations and fades.

@@ -10,6 +10,7 @@
 // OUTDIR/system/textbox/), creating the folders; an existing file is replaced. Exit status
 // 0 on success, 1 when a file cannot be written, 2 on a usage error.
 
+#include "history_art.h"
 #include "resource/png_encoder.h"
 #include "save_load_art.h"
 #include "title_items.h"
@@ -905,6 +906,10 @@ int run(const fs::path& outDir) {
         }
     }
     if (!writeTitleItems(outDir)) {
+        return 1;
+    }
+    if (!writeHistoryButtons(outDir / "system/SYSTEM/history.png")) {
+        std::fprintf(stderr, "kagami-demo-art: cannot write the history buttons\n");
         return 1;
     }
     if (!writeSaveLoadArt(outDir)) {
