@@ -25,8 +25,9 @@ constexpr int kEndBeepSound = 6;
 // Logic and drawing procedure of every mode, by mode value; modes whose screens are not
 // there draw nothing.
 const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
-    {nullptr, nullptr},                                // 0 constructed
-    {[](CADV& g) { g.OpeningMovieLogic(); }, nullptr}, // 1 opening movie
+    {nullptr, nullptr}, // 0 constructed
+    {[](CADV& g) { g.OpeningMovieLogic(); },
+     [](CADV& g) { g.OpeningMovieDraw(); }}, // 1 opening movie
     {[](CADV& g) { g.scenarioMode.ScenarioFrame(); },
      [](CADV& g) { g.scenarioMode.ScenarioDraw(); }}, // 2 scenario
     {nullptr, nullptr},                               // 3 save/load
@@ -81,6 +82,21 @@ void CADV::Initialize() {
     unlockData.load();
     ready = true;
     ReadTextFile::load(ReadTextFile::kFileName, readPositions);
+    if (platform_) {
+        MovieLayer::Links links;
+        links.renderer = &platform_->renderer();
+        links.batch = batch.get();
+        Platform* platform = platform_;
+        links.audio = [platform]() {
+            std::string error;
+            return platform->openAudio(error);
+        };
+        links.settings = &systemData;
+        links.unlock = &unlockData;
+        links.record = &record;
+        movie.attach(links);
+        movie.startOpening();
+    }
     if (archives_) {
         extraModes.load(archives_->system);
     }
@@ -153,8 +169,13 @@ bool CADV::Triggered(int kind, const ScreenRect* area) {
 }
 
 void CADV::OpeningMovieLogic() {
-    // No opening movie to play: it counts as finished.
-    mode = GameMode::kTitle;
+    if (movie.finished() || !movie.active()) {
+        mode = GameMode::kTitle;
+    }
+}
+
+void CADV::OpeningMovieDraw() {
+    movie.frame(frame.frameDelta, MovieLayer::skipRequested(*input_, frame));
 }
 
 SceneTiming CADV::sceneTiming() const {
@@ -189,6 +210,7 @@ void CADV::LoadSystemTextures() {
 }
 
 void CADV::ReleaseTextures() {
+    movie.release();
     for (ManagedTexture& texture : systemTextures) {
         texture.Release();
     }
@@ -235,6 +257,8 @@ bool CADV::StartScript(const std::string& name, const std::string& label) {
     if (!label.empty() && script.FindLabel("*" + label, false) != 0) {
         return false;
     }
+    // Starting at a script skips the opening movie.
+    movie.stop();
     scenario.ScriptWait = 0;
     mode = GameMode::kScenario;
     return true;

@@ -7,6 +7,7 @@
 #include "core/frame_schedule.h"
 #include "core/game_mode.h"
 #include "core/input_devices.h"
+#include "movie/movie_layer.h"
 #include "platform/font_rasterizer.h"
 #include "platform/platform.h"
 #include "render/cdirect_line.h"
@@ -166,6 +167,8 @@ public:
     SaveRecord record;
     // Music, voices, effects and interface sounds, with the sound state a saved game keeps.
     SoundChannels sound;
+    // The movie that plays (the opening, the script's, the movie room's), if any.
+    MovieLayer movie;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;
@@ -193,7 +196,10 @@ private:
     // Opens the message font and creates the message window, the system fonts and the line.
     void CreateTextBox();
     static constexpr int kMessageCellHeight = 24;
+    // The opening movie (mode 1): the logic leaves for the title once it has finished; the
+    // drawing plays it, and Esc or a right click inside the window stops it.
     void OpeningMovieLogic();
+    void OpeningMovieDraw();
     // Hands the voices of the text commands to the sound channels: a new text queues its names
     // (the voices still sounding fade out), a page advance asks for the next voice, and a
     // pending voice plays. Called first in every scenario frame.
