@@ -343,7 +343,10 @@ bool FfmpegVideoDecoder::takeFrame(int64_t timeMs, bool wait, VideoFrame& frame)
     std::unique_lock lock(mutex_);
     bool taken = false;
     for (;;) {
-        while (!frames_.empty() && frames_.front().timeMs <= timeMs) {
+        // The first picture shows as the movie starts, even when the sound leads it by a few
+        // milliseconds.
+        while (!frames_.empty() && (frames_.front().timeMs <= timeMs || !firstTaken_)) {
+            firstTaken_ = true;
             if (!frame.pixels.empty()) {
                 spare_.push_back(std::move(frame.pixels));
             }

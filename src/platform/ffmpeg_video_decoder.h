@@ -64,6 +64,7 @@ private:
     std::vector<std::vector<uint8_t>> spare_;
     std::deque<int16_t> audio_;
     bool endOfStream_ = false;
+    bool firstTaken_ = false;
     bool stopping_ = false;
     // The decoding thread waits at a hard limit and cannot go on until the caller takes.
     bool blocked_ = false;

@@ -43,7 +43,8 @@ public:
     // Whether the movie has a soundtrack the decoder can play.
     virtual bool hasAudio() const = 0;
 
-    // The newest frame due at movie time timeMs that was not taken yet: swaps it into frame
+    // The newest frame due at movie time timeMs that was not taken yet (the first frame is due
+    // at any time): swaps it into frame
     // (the buffer frame held goes back to the decoder) and drops the older ones it passes.
     // False when no new frame is due. With wait, blocks until the decoder has got past
     // timeMs (or to the end of the stream), so that the answer does not depend on its speed.
