@@ -2,6 +2,7 @@
 // its pictures upright at their times and its tone in the recorded sound, then the script goes
 // on; "-low_movie" takes the second directory; Esc or a right click stops the opening; broken
 // and foreign files are refused and the script goes on as after a movie.
+#include "save/system_data.h"
 #include "support/game_fixture.h"
 #include "support/screen_picture.h"
 
@@ -124,6 +125,35 @@ TEST(MovieRun, BandsPlayUprightAtTheirTimesWithTheirToneThenTheScriptGoesOn) {
     const auto early = runEngine(game, 110, {"--start", "main"});
     ASSERT_EQ(early.exitCode, 0) << early.err;
     EXPECT_EQ(early.out.find(kMarker), std::string::npos) << early.out;
+}
+
+TEST(MovieRun, TheSoundtrackPlaysAtTheMovieVolumeSetting) {
+    // Setting 8 is level 99 (-0.2 dB), 4 is level 61 (-9.9 dB), 0 is level 1 (-92 dB).
+    const struct {
+        int setting;
+        double gain;
+    } cases[] = {{8, 0.977}, {4, 0.320}, {0, 0.0}};
+    double full = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        GameFixture game("movievolume");
+        game.writeMinimalGame({{"SCP\\main.scp", playScript("bands")}});
+        placeMovie(game, "bands", "1", "bands");
+        SystemData data;
+        data.resetSystemData();
+        data.setMovieVolume(c.setting);
+        ASSERT_TRUE(data.save((game.dir() / "system.dat").string()));
+        const auto run = runEngine(
+            game, 80, {"--start", "main", "--audio-out", (game.dir() / "out.wav").string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const double rms = toneBetween(leftChannel(game.dir() / "out.wav"), 0.3, 1.2).rms;
+        if (c.setting == 8) {
+            full = rms / c.gain;
+            EXPECT_GT(rms, 1000);
+        } else {
+            EXPECT_NEAR(rms / full, c.gain, 0.02);
+        }
+    }
 }
 
 TEST(MovieRun, LowMovieTakesTheSecondDirectory) {
