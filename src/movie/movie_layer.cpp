@@ -61,7 +61,7 @@ bool MovieLayer::open(const std::string& name) {
     return true;
 }
 
-void MovieLayer::load(const std::string& name) {
+std::string MovieLayer::load(const std::string& name, bool& found) {
     for (int i = 0; i < kRoomMovieCount; ++i) {
         if (name == formatText("f%dadd.mpg", i + 1)) {
             if (links_.unlock) {
@@ -73,20 +73,19 @@ void MovieLayer::load(const std::string& name) {
     }
     const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
     const std::string path = directory() + base;
-    if (fileExists(path)) {
+    found = fileExists(path);
+    if (found) {
         // The movie that plays now stops only when there is one to replace it.
         if (movieActive_) {
             player_.reset();
             movieActive_ = false;
         }
         open(path);
-    } else {
-        logLine(formatText(sjis("指定されたファイル(%s)がありません。"), path.c_str()),
-                "CADV::MovieLoad", __LINE__);
     }
     if (links_.record) {
         links_.record->setText(SaveRecord::kMovieNameOffset, SaveRecord::kMovieNameSize, base);
     }
+    return path;
 }
 
 void MovieLayer::play() {

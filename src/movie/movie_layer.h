@@ -55,9 +55,9 @@ public:
 
     // "@movie_load": unlocks a movie-room movie named by name, stores the base name (name
     // without its 4-character extension; a shorter name is taken whole) in the save record and,
-    // when directory() + base exists, builds its player. A missing file is logged and leaves
-    // any player as it was.
-    void load(const std::string& name);
+    // when directory() + base exists, builds its player. A missing file leaves any player as
+    // it was. Returns the path looked for, and in found whether the file was there.
+    std::string load(const std::string& name, bool& found);
     // "@movie_play": when a player exists, runs it; the movie is active and not finished.
     void play();
     // "@movie_stop": when a player exists and a movie is active, destroys the player.
