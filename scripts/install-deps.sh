@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-dev
     xvfb xauth
     sox vorbis-tools espeak-ng
+    libavformat-dev libavcodec-dev libswscale-dev libswresample-dev ffmpeg
 )
 
 missing=()

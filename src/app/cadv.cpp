@@ -98,8 +98,9 @@ int lineOfToken(const ScriptReader& reader, int position) {
 // Logic and drawing procedure of every mode, by mode value; modes whose screens are not
 // there draw nothing.
 const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
-    {nullptr, nullptr},                                // 0 constructed
-    {[](CADV& g) { g.OpeningMovieLogic(); }, nullptr}, // 1 opening movie
+    {nullptr, nullptr}, // 0 constructed
+    {[](CADV& g) { g.OpeningMovieLogic(); },
+     [](CADV& g) { g.OpeningMovieDraw(); }}, // 1 opening movie
     {[](CADV& g) { g.scenarioMode.ScenarioFrame(); },
      [](CADV& g) {
          g.scenarioMode.ScenarioDraw();
@@ -174,6 +175,21 @@ void CADV::Initialize() {
     unlockData.load();
     ready = true;
     ReadTextFile::load(ReadTextFile::kFileName, readPositions);
+    if (platform_) {
+        MovieLayer::Links links;
+        links.renderer = &platform_->renderer();
+        links.batch = batch.get();
+        Platform* platform = platform_;
+        links.audio = [platform]() {
+            std::string error;
+            return platform->openAudio(error);
+        };
+        links.settings = &systemData;
+        links.unlock = &unlockData;
+        links.record = &record;
+        movie.attach(links);
+        movie.startOpening();
+    }
     if (archives_) {
         extraModes.load(archives_->system);
     }
@@ -247,8 +263,13 @@ bool CADV::Triggered(int kind, const ScreenRect* area) {
 }
 
 void CADV::OpeningMovieLogic() {
-    // No opening movie to play: it counts as finished.
-    EnterTitle();
+    if (movie.finished() || !movie.active()) {
+        EnterTitle();
+    }
+}
+
+void CADV::OpeningMovieDraw() {
+    movie.frame(frame.frameDelta, MovieLayer::skipRequested(*input_, frame));
 }
 
 SceneTiming CADV::sceneTiming() const {
@@ -283,6 +304,7 @@ void CADV::LoadSystemTextures() {
 }
 
 void CADV::ReleaseTextures() {
+    movie.release();
     for (ManagedTexture& texture : systemTextures) {
         texture.Release();
     }
@@ -335,6 +357,8 @@ bool CADV::StartScript(const std::string& name, const std::string& label) {
     if (!label.empty() && script.FindLabel("*" + label, false) != 0) {
         return false;
     }
+    // Starting at a script skips the opening movie.
+    movie.stop();
     scenario.ScriptWait = 0;
     mode = GameMode::kScenario;
     return true;

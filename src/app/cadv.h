@@ -7,6 +7,7 @@
 #include "core/frame_schedule.h"
 #include "core/game_mode.h"
 #include "core/input_devices.h"
+#include "movie/movie_layer.h"
 #include "platform/font_rasterizer.h"
 #include "platform/platform.h"
 #include "render/cdirect_line.h"
@@ -211,6 +212,8 @@ public:
     RollbackHistory rollback;
     // The message history screen (mode 5).
     HistoryScreen historyScreen;
+    // The movie that plays (the opening, the script's, the movie room's), if any.
+    MovieLayer movie;
 
     // The clocks of the scene for this frame.
     SceneTiming sceneTiming() const;
@@ -238,6 +241,8 @@ private:
     // Opens the message font and creates the message window, the system fonts and the line.
     void CreateTextBox();
     static constexpr int kMessageCellHeight = 24;
+    // The opening movie (mode 1): the logic leaves for the title once it has finished; the
+    // drawing plays it, and Esc or a right click inside the window stops it.
     void OpeningMovieLogic();
     // The title's drawing procedure: runs the title screen and carries out its choice.
     void TitleDraw();
@@ -256,6 +261,7 @@ private:
     // and the scenario resumes at its text statement with skip and auto mode off. The
     // histories stay as they are. A record that cannot be rebuilt leaves the screen instead.
     void ReturnToPage(int index);
+    void OpeningMovieDraw();
     // Hands the voices of the text commands to the sound channels: a new text queues its names
     // (the voices still sounding fade out), a page advance asks for the next voice, and a
     // pending voice plays. Called first in every scenario frame.

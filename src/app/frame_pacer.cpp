@@ -33,6 +33,10 @@ void ScheduleGameState(const CADV& game, uint32_t now, FrameSchedule& schedule) 
         schedule.animating();
         return;
     }
+    // A playing movie shows a new picture at its own pace: frames keep coming.
+    if (game.movie.active()) {
+        schedule.animating();
+    }
     if (game.mode != GameMode::kScenario && game.mode != GameMode::kHistory) {
         return;
     }

@@ -110,6 +110,10 @@ SoundChannels& GameCommandContext::sound() {
     return game_.sound;
 }
 
+MovieLayer& GameCommandContext::movie() {
+    return game_.movie;
+}
+
 bool GameCommandContext::currentLineRead() const {
     return game_.script.LineNumber() < game_.readPositions.lineFor(game_.script.FileName());
 }

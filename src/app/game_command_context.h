@@ -28,6 +28,7 @@ public:
     Quake& quake() override;
     AnimationState& animation() override;
     SoundChannels& sound() override;
+    MovieLayer& movie() override;
     void markCgSeen(const std::string& lowerKey) override;
     void recordReadPosition() override;
     void returnToTitle() override;

@@ -12,6 +12,7 @@ class BackgroundLayer;
 class CTEXTBOX;
 struct MessageText;
 class CharacterLayers;
+class MovieLayer;
 class Quake;
 class RasterWave;
 class ScreenEffect;
@@ -56,6 +57,8 @@ public:
     // The sprite animation over slots "B" and "C".
     virtual AnimationState& animation() = 0;
     virtual SoundChannels& sound() = 0;
+    // The movie state: the player of "@movie_load", what plays and whether it has finished.
+    virtual MovieLayer& movie() = 0;
 
     // Cross-subsystem operations.
     // A CG of the gallery's list (by its lower-case key) has been shown: unlock it.

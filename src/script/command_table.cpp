@@ -1,11 +1,12 @@
 #include "script/command_table.h"
 
 #include "audio/sound_commands.h"
+#include "movie/movie_commands.h"
 #include "scene/animation_commands.h"
 #include "scene/background_commands.h"
-#include "script/choice_commands.h"
 #include "scene/character_commands.h"
 #include "scene/effect_commands.h"
+#include "script/choice_commands.h"
 #include "script/command_context.h"
 #include "script/system_commands.h"
 #include "script/text_commands.h"
@@ -92,9 +93,9 @@ constexpr CommandEntry kCommands[] = {
     {"@jump", M::Exact, cmdJump, {}},
     {"@QUIT_TO_OP", M::Exact, cmdQuitToOp, {}},
     {"@SET_COMMENT", M::Exact, cmdSetComment, {}},
-    {"@movie_load", M::Exact, nullptr, {1, kEnd, B::None}},
-    {"@movie_play", M::Exact, nullptr, {0, kEnd, B::None}},
-    {"@movie_stop", M::Exact, nullptr, {0, kEnd, B::None}},
+    {"@movie_load", M::Exact, cmdMovieLoad, {}},
+    {"@movie_play", M::Exact, cmdMoviePlay, {}},
+    {"@movie_stop", M::Exact, cmdMovieStop, {}},
     {"#if", M::Exact, cmdHashIf, {}},
     {"#endif", M::Exact, cmdHashEndif, {}},
     {"#cg_quit", M::Exact, cmdCgQuit, {}},

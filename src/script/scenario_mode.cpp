@@ -4,6 +4,7 @@
 #include "core/game_mode.h"
 #include "core/input_devices.h"
 #include "core/triggered.h"
+#include "movie/movie_layer.h"
 #include "platform/key_codes.h"
 #include "render/ctextbox.h"
 #include "save/system_data.h"
@@ -101,6 +102,10 @@ void ScenarioMode::ScenarioFrame() {
             endingFade_ = 0;
             return;
         }
+    }
+    // 3. A playing movie holds the script until it ends or is skipped.
+    if (context_.movie().playing()) {
+        return;
     }
     // 4. The sprite animation's sequence moves on before the script can change it.
     context_.animation().update(context_.frame().frameDelta);
@@ -547,8 +552,15 @@ void ScenarioMode::ScenarioDraw() {
     }
     quakeX_ = 0;
     quakeY_ = 0;
-    for (Layer layer : layersFor(state.ScriptWait)) {
-        drawLayer(layer);
+    // A movie covers the whole screen: while it plays nothing else of the scene is drawn,
+    // except over a movie with choices.
+    const bool movieOnly = context_.movie().active() && state.ScriptWait != W::kMovieChoice;
+    if (movieOnly) {
+        drawLayer(Layer::Movie);
+    } else {
+        for (Layer layer : layersFor(state.ScriptWait)) {
+            drawLayer(layer);
+        }
     }
     // A running full-screen effect covers everything, the message window included.
     const ScreenEffect::Outcome effect = context_.effects().frame(timing);
@@ -614,6 +626,9 @@ void ScenarioMode::drawLayer(Layer layer) {
         updateEndingBreak();
         break;
     case Layer::Movie:
+        context_.movie().frame(context_.frame().frameDelta,
+                               MovieLayer::skipRequested(context_.input(), context_.frame()));
+        break;
     case Layer::Clickable:
         // Drawn by their subsystems as they arrive.
         break;

@@ -2,6 +2,7 @@
 
 #include "core/input_devices.h"
 #include "core/triggered.h"
+#include "movie/movie_layer.h"
 #include "save/system_data.h"
 #include "screens/choice_screen.h"
 #include "script/command_context.h"
@@ -67,6 +68,7 @@ public:
     Quake& quake() override { return need(quakeEffect); }
     AnimationState& animation() override { return need(animationState); }
     SoundChannels& sound() override { return need(soundChannels); }
+    MovieLayer& movie() override { return movieLayer; }
     void markCgSeen(const std::string& lowerKey) override { cgsSeen.push_back(lowerKey); }
     void recordReadPosition() override {
         readPositions.record(reader.FileName(), reader.LineNumber());
@@ -139,6 +141,8 @@ public:
     Quake* quakeEffect = nullptr;
     AnimationState* animationState = nullptr;
     SoundChannels* soundChannels = nullptr;
+    // Idle unless a test attaches it: nothing plays.
+    MovieLayer movieLayer;
 
     std::vector<std::string> cgsSeen;
     std::vector<ReplayOrigin> replaysLeft;
