@@ -625,10 +625,14 @@ void ScenarioMode::drawLayer(Layer layer) {
     case Layer::BlackFade:
         updateEndingBreak();
         break;
-    case Layer::Movie:
-        context_.movie().frame(context_.frame().frameDelta,
-                               MovieLayer::skipRequested(context_.input(), context_.frame()));
+    case Layer::Movie: {
+        // Only a playing movie asks for Esc: asking takes the key press from what runs after.
+        MovieLayer& movie = context_.movie();
+        const bool skip =
+            movie.active() && MovieLayer::skipRequested(context_.input(), context_.frame());
+        movie.frame(context_.frame().frameDelta, skip);
         break;
+    }
     case Layer::Clickable:
         // Drawn by their subsystems as they arrive.
         break;
