@@ -121,6 +121,7 @@ void ScriptReader::clearStream() {
     tokens_.clear();
     tokenCount_ = -1;
     position_ = 0;
+    lineAnnounced_ = false;
 }
 
 void ScriptReader::takeText(std::string_view textWithLineEnd) {
@@ -130,6 +131,7 @@ void ScriptReader::takeText(std::string_view textWithLineEnd) {
     // The entry at tokenCount is read once as the empty token that ends the stream.
     tokens_.emplace_back();
     position_ = 0;
+    lineAnnounced_ = false;
 }
 
 bool ScriptReader::Load(const std::string& path) {
@@ -185,6 +187,7 @@ std::string ScriptReader::NextToken() {
         }
         if (token != kLineEnd) {
             lineNumber_ = parseSaturated(token);
+            lineAnnounced_ = true;
             --markersWaiting;
         }
     }
