@@ -16,13 +16,13 @@ bool GameChecker::run(const std::string& directory) {
     cgNames_.clear();
     if (!files_.open(directory)) {
         report_.add("system.pkd", 0, LintSeverity::Error,
-                    "cannot open the system archive in '" + directory + "'");
+                    "no readable system.pkd (nor a system/ folder) in '" + directory + "'");
         return false;
     }
     using Archive = LintReference::Archive;
     for (Archive which : {Archive::Background, Archive::Character, Archive::Thumbnail}) {
         if (!files_.archiveOpen(which)) {
-            report_.add(GameFiles::archiveName(which), 0, LintSeverity::Warning,
+            report_.add(files_.archiveName(which), 0, LintSeverity::Warning,
                         "cannot open the archive: its pictures all count as missing");
         }
     }
@@ -68,7 +68,7 @@ void GameChecker::checkGalleryList() {
     }
     // A gallery name is unlocked by a background load of "name.png" (cut at its first '.').
     std::set<std::string> backgrounds;
-    for (const auto& [name, entry] : files_.archive(LintReference::Archive::Background).entries()) {
+    for (const std::string& name : files_.archiveEntries(LintReference::Archive::Background)) {
         if (name.rfind("BG\\", 0) == 0) {
             backgrounds.insert(name.substr(3, name.find('.') - 3));
         }

@@ -60,6 +60,10 @@ public:
 
     ScriptOutline run(const std::string& path, const std::string& text) {
         checkEncoding(text);
+        for (int line : files_.unconvertibleLines(path)) {
+            report_.add(file_, line, LintSeverity::Error,
+                        "a character with no Shift-JIS form (or text that is not UTF-8)");
+        }
         reader_.LoadFromText(path, text);
         // The reader announces a line only at its end; the first line has no marker before it.
         reader_.SetLineNumber(1);
@@ -507,7 +511,7 @@ private:
             }
             break;
         case Kind::Script: {
-            if (files_.archive(LintReference::Archive::System).sizeOf(r.path) < 1) {
+            if (!files_.hasArchiveFile(LintReference::Archive::System, r.path)) {
                 error(pending.line, c + ": script '" + r.path + "' is not in system.pkd");
             }
             break;
@@ -515,7 +519,7 @@ private:
         case Kind::ArchiveFile:
             if (!files_.hasArchiveFile(r.archive, r.path)) {
                 error(pending.line,
-                      c + ": '" + r.path + "' is not in " + GameFiles::archiveName(r.archive));
+                      c + ": '" + r.path + "' is not in " + files_.archiveName(r.archive));
             }
             break;
         case Kind::LooseFile:

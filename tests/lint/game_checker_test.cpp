@@ -154,6 +154,30 @@ TEST(GameCheckerTest, EachBrokenGameReportsItsOneProblem) {
     }
 }
 
+// The folders the archives are packed from, with UTF-8 scripts, read as the packed game.
+TEST(GameCheckerTest, AuthoringFoldersWithUtf8Scripts) {
+    GameFixture game("lint-folders");
+    auto write = [&](const std::string& name, const std::string& text) {
+        const std::filesystem::path path = game.dir() / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    };
+    write("system/SCP/main.scp", "@bg_load room.png\n@text,0 {\n\xE9\x8F\xA1\n}\n"
+                                 "@text,0 {\n\xF0\x9F\x98\x80\n}\n@bg_load gone.png\n");
+    write("bg/BG/room.png", "png");
+    std::filesystem::create_directories(game.dir() / "chr");
+    std::filesystem::create_directories(game.dir() / "thumb");
+    GameChecker checker;
+    ASSERT_TRUE(checker.run(game.dir().string()));
+    const auto& problems = checker.report().problems();
+    ASSERT_EQ(problems.size(), 2u) << checker.report().text(1);
+    EXPECT_EQ(problems[0].line, 6);
+    EXPECT_NE(problems[0].message.find("no Shift-JIS form"), std::string::npos);
+    EXPECT_EQ(problems[1].line, 8);
+    EXPECT_NE(problems[1].message.find("'BG\\gone.png' is not in bg/"), std::string::npos)
+        << problems[1].message;
+}
+
 TEST(GameCheckerTest, ToolFormatsAndExitCodes) {
     GameFixture game("lint-tool");
     writeGame(game, {{"SCP\\other.scp", crlf("@wait 1\n@bg_laod room.png\n@jump *x\n")}});
