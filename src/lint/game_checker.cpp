@@ -56,7 +56,7 @@ bool GameChecker::records(const char* path, std::vector<std::pair<std::string, i
             return true;
         }
         if (token != "\n" && !token.empty()) {
-            out.emplace_back(token, reader.LineNumber());
+            out.emplace_back(token, reader.SourceLine());
         }
     }
 }

@@ -72,7 +72,7 @@ public:
             if (token == "EOF") {
                 break;
             }
-            statement(token, reader_.LineNumber());
+            statement(token, reader_.SourceLine());
         }
         for (const OpenBlock& block : ifs_) {
             error(block.line, "if( block without its closing }");
@@ -353,7 +353,7 @@ private:
                 return false;
             }
             if (token != "\n" && !token.empty()) {
-                warning(reader_.LineNumber(),
+                warning(reader_.SourceLine(),
                         command + ": '" + token + "' before its { is passed over");
             }
         }
@@ -365,7 +365,7 @@ private:
         }
         for (;;) {
             const std::string token = next();
-            const int at = reader_.LineNumber();
+            const int at = reader_.SourceLine();
             if (token == "\n") {
                 continue;
             }
@@ -406,7 +406,7 @@ private:
         // The engine drops the token after "{", meant to be its line end.
         const std::string afterBrace = next();
         if (afterBrace != "\n") {
-            error(reader_.LineNumber(),
+            error(reader_.SourceLine(),
                   "'" + afterBrace + "' on the line of { is dropped: text starts on the next line");
             if (afterBrace == "}" || afterBrace == "},nowait" || afterBrace == "EOF") {
                 return;
@@ -415,7 +415,7 @@ private:
         int lines = 0;
         for (;;) {
             const std::string token = next();
-            const int at = reader_.LineNumber();
+            const int at = reader_.SourceLine();
             if (token == "\n" || token.empty()) {
                 continue;
             }
@@ -459,7 +459,7 @@ private:
         int count = 0;
         for (;;) {
             const std::string token = next();
-            const int at = reader_.LineNumber();
+            const int at = reader_.SourceLine();
             if (token == "EOF") {
                 error(line, command + " block without its closing }");
                 return;

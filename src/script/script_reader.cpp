@@ -3,6 +3,7 @@
 #include "resource/pkd_archive.h"
 #include "script/script_number.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdint>
@@ -121,7 +122,6 @@ void ScriptReader::clearStream() {
     tokens_.clear();
     tokenCount_ = -1;
     position_ = 0;
-    lineAnnounced_ = false;
 }
 
 void ScriptReader::takeText(std::string_view textWithLineEnd) {
@@ -131,7 +131,22 @@ void ScriptReader::takeText(std::string_view textWithLineEnd) {
     // The entry at tokenCount is read once as the empty token that ends the stream.
     tokens_.emplace_back();
     position_ = 0;
-    lineAnnounced_ = false;
+}
+
+int ScriptReader::SourceLine() const {
+    for (int i = std::max(position_, 0); i < tokenCount_; ++i) {
+        if (tokens_[static_cast<size_t>(i)] != kLineMarker) {
+            continue;
+        }
+        for (int j = i + 1; j < tokenCount_; ++j) {
+            const std::string& token = tokens_[static_cast<size_t>(j)];
+            if (token != kLineEnd) {
+                return parseSaturated(token) - 1;
+            }
+        }
+        break;
+    }
+    return lineNumber_;
 }
 
 bool ScriptReader::Load(const std::string& path) {
@@ -187,7 +202,6 @@ std::string ScriptReader::NextToken() {
         }
         if (token != kLineEnd) {
             lineNumber_ = parseSaturated(token);
-            lineAnnounced_ = true;
             --markersWaiting;
         }
     }

@@ -51,14 +51,13 @@ public:
     const std::string& FileName() const { return fileName_; }
     int LineNumber() const { return lineNumber_; }
     // Restoring a saved game puts the line number back with the position.
-    void SetLineNumber(int line) {
-        lineNumber_ = line;
-        lineAnnounced_ = true;
-    }
-    // The source line of the token read last: LineNumber once a marker was read (or the number
-    // set) since the load, 1 before, as the first line has no marker before it. For reports
-    // that name a statement's own line (coverage); log lines keep LineNumber.
-    int SourceLine() const { return lineAnnounced_ ? lineNumber_ : 1; }
+    void SetLineNumber(int line) { lineNumber_ = line; }
+    // The source line of the token read last, for reports that must name a statement's own
+    // line (the checker, coverage). LineNumber lags behind it: a marker is only emitted after
+    // a line with tokens, so after blank or comment-only lines (and on the first line) it still
+    // holds an earlier number. The marker that ends the token's line carries the number of the
+    // line after it; without one ahead (past the last line) this is LineNumber.
+    int SourceLine() const;
     // Number of tokens cut from the file; -1 after a failed load.
     int TokenCount() const { return tokenCount_; }
     // The stream: TokenCount tokens and one empty string after them (empty after a failed load).
@@ -91,7 +90,6 @@ private:
     std::string fileName_;
     int tokenCount_ = -1;
     int lineNumber_ = 0;
-    bool lineAnnounced_ = false;
 };
 
 } // namespace kagami

@@ -14,14 +14,17 @@ namespace {
 
 using test::GameFixture;
 
-// Lines: 1 @select, 5 left:, 6 $[1] = 1, 7 @jump, 8 right:, 9 $[2] = 2, 10 end:, 11 @wait.
-const char* const kBranching = "@select {\r\n"
+// Lines: 2 @select, 6 left:, 7 $[1] = 1, 8 @jump, 10 right:, 11 $[2] = 2, 12 end:, 13 @wait.
+// The comment and the blank line emit no line marker: the lines must still be the true ones.
+const char* const kBranching = "// two ways\r\n"
+                               "@select {\r\n"
                                "Left,*left\r\n"
                                "Right,*right\r\n"
                                "}\r\n"
                                "left:\r\n"
                                "$[1] = 1\r\n"
                                "@jump *end\r\n"
+                               "\r\n"
                                "right:\r\n"
                                "$[2] = 2\r\n"
                                "end:\r\n"
@@ -53,15 +56,15 @@ TEST(CoverageTest, OneBranchPerRunAndTheMergeCoversBoth) {
     const std::string left = runWith(game, "10 key Return\n", "left");
     const std::string right = runWith(game, "10 key Down\n15 key Return\n", "right");
 
-    EXPECT_NE(left.find("\"SCP\\\\main.scp\": {\"lines\": [1, 6, 7, 11], \"labels\": [\"end\", "
+    EXPECT_NE(left.find("\"SCP\\\\main.scp\": {\"lines\": [2, 7, 8, 13], \"labels\": [\"end\", "
                         "\"left\"]}"),
               std::string::npos)
         << left;
-    EXPECT_NE(right.find("\"SCP\\\\main.scp\": {\"lines\": [1, 9, 11], \"labels\": [\"end\", "
+    EXPECT_NE(right.find("\"SCP\\\\main.scp\": {\"lines\": [2, 11, 13], \"labels\": [\"end\", "
                          "\"right\"]}"),
               std::string::npos)
         << right;
-    EXPECT_NE(left.find("{\"script\": \"SCP\\\\main.scp\", \"line\": 1, \"offered\": [\"*left\", "
+    EXPECT_NE(left.find("{\"script\": \"SCP\\\\main.scp\", \"line\": 2, \"offered\": [\"*left\", "
                         "\"*right\"], \"taken\": [\"*left\"]}"),
               std::string::npos)
         << left;
@@ -71,7 +74,7 @@ TEST(CoverageTest, OneBranchPerRunAndTheMergeCoversBoth) {
                                        "--coverage", (game.dir() / "left.json").string()});
     EXPECT_EQ(one.exitCode, 0) << one.err;
     EXPECT_NE(one.out.find("SCP\\main.scp: 4/5 statements (80%)\n"
-                           "SCP\\main.scp:8: label 'right' never reached\n"),
+                           "SCP\\main.scp:10: label 'right' never reached\n"),
               std::string::npos)
         << one.out;
     const auto both = test::runProgram({KAGAMI_LINT_PATH, "--game", game.dir().string(),
