@@ -235,6 +235,9 @@ bool CADV::StartScript(const std::string& name, const std::string& label) {
     if (!label.empty() && script.FindLabel("*" + label, false) != 0) {
         return false;
     }
+    if (coverage && !label.empty()) {
+        coverage->labelReached(script.FileName(), label);
+    }
     scenario.ScriptWait = 0;
     mode = GameMode::kScenario;
     return true;

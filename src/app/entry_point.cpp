@@ -338,6 +338,9 @@ int EngineMain(int argc, const char* const* argv) {
         return ShutdownEngine(e, init < 0 ? (kExitFailure & 0xFF) : 0);
     }
 
+    if (!e.options.coverageOut.empty()) {
+        gDirectX9.game.coverage = std::make_unique<CoverageRecorder>();
+    }
     logLine("Calling gDirectX9.Initialize()");
     gDirectX9.Initialize();
     if (!e.options.startScript.empty()) {
@@ -350,9 +353,6 @@ int EngineMain(int argc, const char* const* argv) {
                          start.c_str());
             return ShutdownEngine(e, 1);
         }
-    }
-    if (!e.options.coverageOut.empty()) {
-        gDirectX9.game.coverage = std::make_unique<CoverageRecorder>();
     }
     logLine("Enter mainloop");
     const int exitCode = RunMainLoop(e);
