@@ -506,7 +506,7 @@ private:
         const std::string& c = pending.command;
         switch (r.kind) {
         case Kind::Label:
-            if (outline_.labels.count(r.path.substr(1)) == 0) {
+            if (r.path.empty() || outline_.labels.count(r.path.substr(1)) == 0) {
                 error(pending.line, c + ": label '" + r.path + "' is not in this script");
             }
             break;

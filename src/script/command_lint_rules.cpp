@@ -35,12 +35,13 @@ bool allDigits(const std::string& text) {
     return true;
 }
 
-// Numbers are read like atoi: a field that is not one reads as 0, which is rarely meant.
+// Numbers are read like atoi: a field that is not one reads as 0, which is rarely meant but
+// not refused, so it is a warning.
 bool number(ArgumentFindings& out, const std::string& field, const char* what) {
     if (allDigits(field) || (field.size() > 1 && field[0] == '-' && allDigits(field.substr(1)))) {
         return true;
     }
-    error(out, std::string(what) + " '" + field + "' is not a number");
+    warning(out, std::string(what) + " '" + field + "' is not a number");
     return false;
 }
 
@@ -87,9 +88,10 @@ void effectSlot(ArgumentFindings& out, const std::string& field) {
     }
 }
 
+// Any other word is accepted and does nothing.
 void showOrHide(const std::string& argument, ArgumentFindings& out) {
     if (argument != "show" && argument != "hide") {
-        error(out, "expects show or hide, found '" + argument + "'");
+        warning(out, "expects show or hide, found '" + argument + "'");
     }
 }
 
@@ -276,7 +278,8 @@ void bgmStop(const std::string& argument, ArgumentFindings& out) {
     if (number(out, argument, "fade kind")) {
         const int kind = std::atoi(argument.c_str());
         if (kind < 0 || kind > 3) {
-            error(out, "fade kind " + argument + " is outside 0..3");
+            // Accepted, but the music then neither stops nor fades.
+            warning(out, "fade kind " + argument + " is outside 0..3");
         }
     }
 }

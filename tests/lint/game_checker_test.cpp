@@ -102,7 +102,7 @@ TEST(GameCheckerTest, EachBrokenGameReportsItsOneProblem) {
          "did you mean '@bg_load'"},
         {"SCP\\main.scp", "// a comment\n\n@bg_laod room.png\n", 3, LintSeverity::Error,
          "unknown command"},
-        {"SCP\\main.scp", "@wait 1\n\n\n@wait x\n", 4, LintSeverity::Error, "not a number"},
+        {"SCP\\main.scp", "@wait 1\n\n\n@wait x\n", 4, LintSeverity::Warning, "not a number"},
         {"SCP\\main.scp", "@jump *nowhere\n", 1, LintSeverity::Error, "label '*nowhere'"},
         {"SCP\\main.scp", "@load nothere\n", 1, LintSeverity::Error, "SCP\\nothere.scp"},
         {"SCP\\main.scp", "a:\n@wait 1\na:\n", 3, LintSeverity::Error, "defined twice"},
