@@ -99,7 +99,14 @@ bool GameFiles::openFolders(const std::string& directory) {
         }
         for (auto it = fs::recursive_directory_iterator(root, ec);
              !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (!it->is_regular_file(ec) || it->path().filename().string().front() == '.') {
+            // Names starting with '.' are not packed (nor is anything in such a folder).
+            if (it->path().filename().string().rfind('.', 0) == 0) {
+                if (it->is_directory(ec)) {
+                    it.disable_recursion_pending();
+                }
+                continue;
+            }
+            if (!it->is_regular_file(ec)) {
                 continue;
             }
             std::string relative = fs::relative(it->path(), root, ec).generic_string();

@@ -264,8 +264,7 @@ private:
     }
 
     void command(const std::string& token, int line) {
-        ScenarioState state;
-        const CommandEntry* entry = dispatchCommand(state, token);
+        const CommandEntry* entry = dispatchCommand(dispatchState_, token);
         if (entry == nullptr) {
             // Words of the clickable scope are known even though they only dispatch there.
             for (const CommandEntry& row : commandTable()) {
@@ -548,6 +547,8 @@ private:
     LintReport& report_;
     std::string file_;
     ScriptReader reader_;
+    // Dispatch sees the state of a scenario outside the clickable scope.
+    ScenarioState dispatchState_;
     ScriptOutline outline_;
     std::vector<OpenBlock> ifs_;
     int hashIfLine_ = 0;
