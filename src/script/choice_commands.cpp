@@ -82,7 +82,7 @@ void resetChoiceTexts(ChoiceSet& choices) {
 }
 
 ScriptFlow cmdSelect(CommandContext& context, const std::string&) {
-    const int line = context.script().SourceLine();
+    const int line = context.coverage() ? context.script().SourceLine() : 0;
     if (!seekOpeningBrace(context, "@select")) {
         return ScriptFlow::EndFrame;
     }
@@ -115,7 +115,7 @@ ScriptFlow cmdSelect(CommandContext& context, const std::string&) {
 }
 
 ScriptFlow cmdBattleSelect(CommandContext& context, const std::string& command) {
-    const int line = context.script().SourceLine();
+    const int line = context.coverage() ? context.script().SourceLine() : 0;
     if (!seekOpeningBrace(context, "@battle_select")) {
         return ScriptFlow::EndFrame;
     }
