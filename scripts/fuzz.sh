@@ -14,7 +14,7 @@ root=$(pwd)
 # Absolute paths throughout: some targets change into a scratch directory while they run.
 build=$(realpath -m "${KAGAMI_FUZZ_BUILD:-build-fuzz}")
 targets=(fuzz_pkd_archive fuzz_png fuzz_bmp fuzz_system_files fuzz_extra_mode_config
-         fuzz_input_timeline fuzz_script fuzz_save_slot)
+         fuzz_input_timeline fuzz_script fuzz_save_slot fuzz_lint)
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -359,6 +359,9 @@ bool CADV::StartScript(const std::string& name, const std::string& label) {
     }
     // Starting at a script skips the opening movie.
     movie.stop();
+    if (coverage && !label.empty()) {
+        coverage->labelReached(script.FileName(), label);
+    }
     scenario.ScriptWait = 0;
     mode = GameMode::kScenario;
     return true;

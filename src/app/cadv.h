@@ -3,6 +3,7 @@
 #include "app/game_command_context.h"
 #include "audio/sound_channels.h"
 #include "core/archives.h"
+#include "core/coverage_recorder.h"
 #include "core/frame_input.h"
 #include "core/frame_schedule.h"
 #include "core/game_mode.h"
@@ -163,6 +164,8 @@ public:
     ReadPositionMap readPositions;
     // The gallery, memories and sound-room lists (and the CG list) read at start-up.
     ExtraModeConfig extraModes;
+    // What this run reached, only when --coverage asked for it.
+    std::unique_ptr<CoverageRecorder> coverage;
 
     // Scenario and interpreter state.
     ScriptReader script;

@@ -170,6 +170,18 @@ void writeAudioOut(Engine& e) {
     }
 }
 
+// --coverage: what the run reached, written once the run has ended however it ended.
+void writeCoverage(Engine& e) {
+    const CoverageRecorder* coverage = gDirectX9.game.coverage.get();
+    if (coverage == nullptr) {
+        return;
+    }
+    const std::string json = coverage->json();
+    if (!AtomicFile::write(e.options.coverageOut, json.data(), json.size())) {
+        std::fprintf(stderr, "kagami: cannot write %s\n", e.options.coverageOut.c_str());
+    }
+}
+
 // The frame loop: events first, then one tick, then a sleep until the next frame is due or
 // input arrives. Returns the exit code.
 int RunMainLoop(Engine& e) {
@@ -338,6 +350,9 @@ int EngineMain(int argc, const char* const* argv) {
         return ShutdownEngine(e, init < 0 ? (kExitFailure & 0xFF) : 0);
     }
 
+    if (!e.options.coverageOut.empty()) {
+        gDirectX9.game.coverage = std::make_unique<CoverageRecorder>();
+    }
     logLine("Calling gDirectX9.Initialize()");
     gDirectX9.Initialize();
     if (!e.options.startScript.empty()) {
@@ -353,6 +368,7 @@ int EngineMain(int argc, const char* const* argv) {
     }
     logLine("Enter mainloop");
     const int exitCode = RunMainLoop(e);
+    writeCoverage(e);
 
     // The log reaches its file only while the chord is held at this moment.
     if (e.input.KeyHeld(key::kLeftCtrl) && e.input.KeyHeld(key::kLeftShift)) {

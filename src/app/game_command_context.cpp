@@ -118,9 +118,16 @@ bool GameCommandContext::currentLineRead() const {
     return game_.script.LineNumber() < game_.readPositions.lineFor(game_.script.FileName());
 }
 
+CoverageRecorder* GameCommandContext::coverage() {
+    return game_.coverage.get();
+}
+
 void GameCommandContext::markCgSeen(const std::string& lowerKey) {
     const int index = game_.extraModes.cgIndexLower(lowerKey);
     if (index >= 0) {
+        if (game_.coverage) {
+            game_.coverage->cgUnlocked(lowerKey);
+        }
         game_.unlockData.setCgFlag(index, true);
         game_.SaveUnlockData();
     }
@@ -169,6 +176,9 @@ bool GameCommandContext::cgSeen(int index) const {
 
 void GameCommandContext::setMemoryFlag(int number) {
     game_.unlockData.setMemoryFlag(number, true);
+    if (game_.coverage) {
+        game_.coverage->memoryUnlocked(number);
+    }
 }
 
 void GameCommandContext::unlockDataChanged() {

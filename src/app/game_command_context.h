@@ -37,6 +37,7 @@ public:
     bool loadSpecialGlyphs(const std::string& name) override;
     void clearPendingClicks() override;
     void takeSnapshot() override;
+    CoverageRecorder* coverage() override;
 
     // ScenarioContext.
     InputDevices& input() override;

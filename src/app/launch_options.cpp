@@ -26,6 +26,7 @@ const char* LaunchOptions::usage() {
     return "usage: kagami [--game DIR] [--headless] [--frames N] [--frame-ms MS] [--input FILE]\n"
            "              [--screenshot N:FILE.png]... [--audio-out FILE.wav] [--log-stdout]\n"
            "              [--start NAME[:LABEL]] [--full-redraw] [--frame-stats]\n"
+           "              [--coverage FILE.json]\n"
            "              [-window] [-full] [-low_movie]\n";
 }
 
@@ -84,6 +85,15 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
             std::error_code ec;
             const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
             audioOut = ec ? v : absolute.string();
+        } else if (arg == "--coverage") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--coverage takes FILE.json" : error;
+                return false;
+            }
+            // Taken from where the engine was started, before --game changes the directory.
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(v, ec);
+            coverageOut = ec ? v : absolute.string();
         } else if (arg == "--log-stdout") {
             logStdout = true;
         } else if (arg == "--start") {

@@ -20,6 +20,8 @@ struct LaunchOptions {
     std::vector<std::pair<uint32_t, std::string>> screenshots; // frame, PNG path
     std::string audioOut; // headless: the WAV file the whole mix is written to at the end
     bool logStdout = false;
+    // The coverage report written when the run ends (empty: none is gathered).
+    std::string coverageOut;
     std::string startScript; // NAME or NAME:LABEL
     // Draw and present every frame whole instead of only what changed (for comparisons).
     bool fullRedraw = false;

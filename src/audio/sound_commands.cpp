@@ -1,6 +1,7 @@
 #include "audio/sound_commands.h"
 
 #include "audio/sound_channels.h"
+#include "core/coverage_recorder.h"
 #include "core/engine_log.h"
 #include "script/command_context.h"
 #include "script/command_fields.h"
@@ -48,6 +49,9 @@ ScriptFlow playEffect(CommandContext& context, const std::string& token, bool lo
     const char* name = loop ? "@se_loop" : "@se_play";
     if (effect.play(loop)) {
         context.LogScript(formatText("%s %s", name, argument.c_str()));
+        if (CoverageRecorder* coverage = context.coverage()) {
+            coverage->soundPlayed(effect.getName());
+        }
     } else {
         context.LogScript(formatText("%s failed. %s", name, argument.c_str()));
     }
@@ -138,6 +142,9 @@ ScriptFlow cmdBgmPlay(CommandContext& context, const std::string&) {
     // The stop waits for the music's one-tick fade; open refuses a channel still playing.
     sound.bgm().stop();
     sound.bgm().open("SOUND\\BGM\\" + file);
+    if (CoverageRecorder* coverage = context.coverage()) {
+        coverage->soundPlayed("SOUND\\BGM\\" + file);
+    }
     context.LogScript(formatText("BGM loaded.. [%s](DISK %dms)", file.c_str(),
                                  static_cast<int>(sound.now() - start)));
     sound.bgm().play(/*loop=*/true);

@@ -1,11 +1,13 @@
 #include "script/choice_commands.h"
 
+#include "core/coverage_recorder.h"
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "save/system_data.h"
 #include "script/command_context.h"
 #include "script/command_fields.h"
 #include "script/script_number.h"
+#include "script/script_reader.h"
 #include "script/system_commands.h"
 
 #include <algorithm>
@@ -38,6 +40,19 @@ bool roomForChoice(CommandContext& context, int count, const std::string& token)
     return false;
 }
 
+// The coverage report notes which targets a choice statement offered.
+void recordOffer(CommandContext& context, int line, const ChoiceSet& read) {
+    CoverageRecorder* coverage = context.coverage();
+    if (coverage == nullptr) {
+        return;
+    }
+    std::vector<std::string> targets(read.target, read.target + read.count);
+    if (read.timed) {
+        targets.push_back(read.target[ChoiceSet::kTimeoutTarget]);
+    }
+    coverage->choiceOffered(context.script().FileName(), line, targets);
+}
+
 ScriptFlow commonEnd(CommandContext& context) {
     ScenarioState& state = context.state();
     if (!context.settings().keepAutoOnChoice()) {
@@ -61,6 +76,7 @@ void resetChoiceTexts(ChoiceSet& choices) {
 }
 
 ScriptFlow cmdSelect(CommandContext& context, const std::string&) {
+    const int line = context.coverage() ? context.script().SourceLine() : 0;
     if (!seekOpeningBrace(context, "@select")) {
         return ScriptFlow::EndFrame;
     }
@@ -87,11 +103,13 @@ ScriptFlow cmdSelect(CommandContext& context, const std::string&) {
     ScenarioState& state = context.state();
     read.generation = state.choices.generation + 1;
     state.choices = read;
+    recordOffer(context, line, read);
     state.ScriptWait = ScriptWaitState::kChoice;
     return commonEnd(context);
 }
 
 ScriptFlow cmdBattleSelect(CommandContext& context, const std::string& command) {
+    const int line = context.coverage() ? context.script().SourceLine() : 0;
     if (!seekOpeningBrace(context, "@battle_select")) {
         return ScriptFlow::EndFrame;
     }
@@ -136,11 +154,15 @@ ScriptFlow cmdBattleSelect(CommandContext& context, const std::string& command) 
     }
     read.generation = state.choices.generation + 1;
     state.choices = read;
+    recordOffer(context, line, read);
     state.ScriptWait = ScriptWaitState::kTimedChoice;
     return commonEnd(context);
 }
 
 void takeChoiceTarget(CommandContext& context, const std::string& target) {
+    if (CoverageRecorder* coverage = context.coverage()) {
+        coverage->choiceTaken(target);
+    }
     if (!target.empty() && target[0] == '*') {
         jumpToLabel(context, target);
     } else {

@@ -8,6 +8,7 @@
 namespace kagami {
 
 class AnimationState;
+class CoverageRecorder;
 class BackgroundLayer;
 class CTEXTBOX;
 struct MessageText;
@@ -80,6 +81,8 @@ public:
     // scene, sound and scenario state go into the live save record, which is then pushed onto
     // the rollback history. A save or a rollback resumes at the start of that text.
     virtual void takeSnapshot() = 0;
+    // The coverage report of this run, or null when none was asked for (the usual case).
+    virtual CoverageRecorder* coverage() { return nullptr; }
 
     // The next script token ("EOF" at the end).
     std::string NextToken();

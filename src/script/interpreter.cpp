@@ -1,5 +1,6 @@
 #include "script/interpreter.h"
 
+#include "core/coverage_recorder.h"
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "script/command_context.h"
@@ -22,6 +23,20 @@ void endOfScript(CommandContext& context) {
     }
     context.LogScript(sjis("スクリプトのEOFを検知しました。強制的に復帰します。"));
     context.leaveReplay(origin);
+}
+
+// A statement's line counts as run; a label passed on the way counts as reached. Block ends
+// ("}", "}else{") are not statements of their own.
+void recordCoverage(CoverageRecorder& coverage, const ScriptReader& script,
+                    const std::string& token) {
+    if (token == "\n" || token == "\r" || token.empty() || token == "}" || token == "}else{") {
+        return;
+    }
+    if (token.size() > 1 && token.back() == ':') {
+        coverage.labelReached(script.FileName(), token.substr(0, token.size() - 1));
+        return;
+    }
+    coverage.statementRan(script.FileName(), script.SourceLine());
 }
 
 } // namespace
@@ -49,6 +64,9 @@ void RunScript(CommandContext& context) {
         }
         if (!state.ifStack.empty() && statements.applyElseRule(token) == ScriptFlow::EndFrame) {
             return;
+        }
+        if (CoverageRecorder* coverage = context.coverage()) {
+            recordCoverage(*coverage, context.script(), token);
         }
         ScriptFlow flow = ScriptFlow::Continue;
         if (token.rfind("if(", 0) == 0) {

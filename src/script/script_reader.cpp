@@ -3,6 +3,7 @@
 #include "resource/pkd_archive.h"
 #include "script/script_number.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <cstdint>
@@ -130,6 +131,22 @@ void ScriptReader::takeText(std::string_view textWithLineEnd) {
     // The entry at tokenCount is read once as the empty token that ends the stream.
     tokens_.emplace_back();
     position_ = 0;
+}
+
+int ScriptReader::SourceLine() const {
+    for (int i = std::max(position_, 0); i < tokenCount_; ++i) {
+        if (tokens_[static_cast<size_t>(i)] != kLineMarker) {
+            continue;
+        }
+        for (int j = i + 1; j < tokenCount_; ++j) {
+            const std::string& token = tokens_[static_cast<size_t>(j)];
+            if (token != kLineEnd) {
+                return parseSaturated(token) - 1;
+            }
+        }
+        break;
+    }
+    return lineNumber_;
 }
 
 bool ScriptReader::Load(const std::string& path) {

@@ -52,6 +52,12 @@ public:
     int LineNumber() const { return lineNumber_; }
     // Restoring a saved game puts the line number back with the position.
     void SetLineNumber(int line) { lineNumber_ = line; }
+    // The source line of the token read last, for reports that must name a statement's own
+    // line (the checker, coverage). LineNumber lags behind it: a marker is only emitted after
+    // a line with tokens, so after blank or comment-only lines (and on the first line) it still
+    // holds an earlier number. The marker that ends the token's line carries the number of the
+    // line after it; without one ahead (past the last line) this is LineNumber.
+    int SourceLine() const;
     // Number of tokens cut from the file; -1 after a failed load.
     int TokenCount() const { return tokenCount_; }
     // The stream: TokenCount tokens and one empty string after them (empty after a failed load).

@@ -1,5 +1,6 @@
 #include "script/system_commands.h"
 
+#include "core/coverage_recorder.h"
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "script/command_context.h"
@@ -129,6 +130,9 @@ void jumpToLabel(CommandContext& context, const std::string& target) {
         [[fallthrough]];
     default:
         context.LogScript(formatText(sjis("JUMP : ラベル %s "), target.c_str()));
+        if (CoverageRecorder* coverage = context.coverage()) {
+            coverage->labelReached(context.script().FileName(), target.substr(1));
+        }
         break;
     }
 }

@@ -1,5 +1,6 @@
 #include "script/text_commands.h"
 
+#include "core/coverage_recorder.h"
 #include "core/engine_log.h"
 #include "platform/text_encoding.h"
 #include "render/ctextbox.h"
@@ -126,6 +127,9 @@ ScriptFlow cmdText(CommandContext& context, const std::string& token) {
             const std::string_view item = list.substr(0, comma);
             if (!(first && item.empty())) {
                 text.voices.add(std::string(item));
+                if (CoverageRecorder* coverage = context.coverage(); coverage && !item.empty()) {
+                    coverage->soundPlayed("SOUND\\VOICE\\" + std::string(item) + ".ogg");
+                }
             }
             first = false;
             if (comma == std::string_view::npos) {

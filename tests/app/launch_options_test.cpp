@@ -15,11 +15,11 @@ LaunchOptions parse(std::vector<const char*> args, bool expectOk = true) {
 }
 
 TEST(LaunchOptions, HarnessFlagsAreTakenOutOfTheCommandLine) {
-    LaunchOptions o = parse({"--game",       "g",          "-full",        "--headless",
-                             "--frames",     "120",        "--frame-ms",   "20",
-                             "--input",      "in.txt",     "--screenshot", "60:/tmp/a.png",
-                             "--screenshot", "90:b.png",   "--log-stdout", "-window",
-                             "--start",      "a01:scene2", "--audio-out",  "out.wav"});
+    LaunchOptions o = parse(
+        {"--game",       "g",        "-full",        "--headless", "--frames",     "120",
+         "--frame-ms",   "20",       "--input",      "in.txt",     "--screenshot", "60:/tmp/a.png",
+         "--screenshot", "90:b.png", "--log-stdout", "-window",    "--start",      "a01:scene2",
+         "--audio-out",  "out.wav",  "--coverage",   "cov.json"});
     EXPECT_EQ(o.gameDirectory, "g");
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120);
@@ -33,6 +33,8 @@ TEST(LaunchOptions, HarnessFlagsAreTakenOutOfTheCommandLine) {
     // Taken from the directory the harness started in, before --game changes it.
     EXPECT_EQ(std::filesystem::path(o.audioOut).filename(), "out.wav");
     EXPECT_TRUE(std::filesystem::path(o.audioOut).is_absolute());
+    EXPECT_EQ(std::filesystem::path(o.coverageOut).filename(), "cov.json");
+    EXPECT_TRUE(std::filesystem::path(o.coverageOut).is_absolute());
     EXPECT_EQ(o.commandLine, "-full -window");
 }
 
@@ -49,6 +51,8 @@ TEST(LaunchOptions, MalformedFlagsAreRefused) {
         {"--game"},
         {"--audio-ot", "x.wav"},
         {"--audio-out"},
+        {"--coverage"},
+        {"--coverage", ""},
         {"--fullscreen"},
         {"--"},
     };

@@ -122,6 +122,21 @@ TEST(ScriptReaderNextToken, ReturnsLineEndsAndAnnouncesLines) {
     }
 }
 
+// LineNumber lags after lines that emit no marker; SourceLine names the token's own line.
+TEST(ScriptReaderNextToken, SourceLineIsTheTokensOwnLine) {
+    ScriptReader reader;
+    reader.SetLineNumber(7);
+    reader.LoadFromText("SCP\\t.scp", "// note\r\n\r\na b\r\n\r\n\t\r\nc");
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"a", 3}, {"b", 3}, {"\n", 3}, {"\n", 6}, {"c", 6}, {"\n", 6}, {"\n", 7}, {"", 7},
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reader.NextToken(), expected[i].first);
+        EXPECT_EQ(reader.SourceLine(), expected[i].second);
+    }
+}
+
 TEST(ScriptReaderNextToken, EndOfStreamIsOneEmptyTokenThenEofForever) {
     ScriptReader reader;
     reader.LoadFromText("SCP\\t.scp", "a\t");
