@@ -42,12 +42,12 @@ bool validShiftJis(std::string_view line) {
 
 struct PendingReference {
     LintReference reference;
-    int line;
+    int line = 0;
     std::string command;
 };
 
 struct OpenBlock {
-    int line;
+    int line = 0;
     bool inElse = false;
 };
 
@@ -440,15 +440,22 @@ private:
     void choiceTarget(const std::string& target, int line, const std::string& command) {
         if (target.empty()) {
             error(line, command + ": a choice without its target");
-        } else if (target[0] == '*') {
-            references_.push_back(
-                {{Kind::Label, LintReference::Archive::System, target}, line, command});
-        } else {
-            references_.push_back(
-                {{Kind::Script, LintReference::Archive::System, "SCP\\" + target + ".scp"},
-                 line,
-                 command});
+            return;
         }
+        // Built field by field: GCC 12 at -O3 mistakes the nested braces for an uninitialised
+        // string.
+        PendingReference pending;
+        pending.reference.archive = LintReference::Archive::System;
+        if (target[0] == '*') {
+            pending.reference.kind = Kind::Label;
+            pending.reference.path = target;
+        } else {
+            pending.reference.kind = Kind::Script;
+            pending.reference.path = "SCP\\" + target + ".scp";
+        }
+        pending.line = line;
+        pending.command = command;
+        references_.push_back(std::move(pending));
     }
 
     void choices(const std::string& command, int line, bool timed) {
