@@ -30,15 +30,16 @@ const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
     {[](CADV& g) { g.scenarioMode.ScenarioFrame(); },
      [](CADV& g) { g.scenarioMode.ScenarioDraw(); }}, // 2 scenario
     {nullptr, nullptr},                               // 3 save/load
-    {nullptr, nullptr},                               // 4 configuration
-    {nullptr, nullptr},                               // 5 message history
-    {nullptr, nullptr},                               // 6 title
-    {nullptr, nullptr},                               // 7 unused
-    {nullptr, nullptr},                               // 8 CG gallery
-    {nullptr, nullptr},                               // 9 memories
-    {nullptr, nullptr},                               // 10 unused
-    {nullptr, nullptr},                               // 11 movie room
-    {nullptr, nullptr},                               // 12 sound room
+    {[](CADV& g) { g.configScreen.ConfigLogic(g.configHost_); },
+     [](CADV& g) { g.configScreen.ConfigDraw(g.configHost_); }}, // 4 configuration
+    {nullptr, nullptr},                                          // 5 message history
+    {nullptr, nullptr},                                          // 6 title
+    {nullptr, nullptr},                                          // 7 unused
+    {nullptr, nullptr},                                          // 8 CG gallery
+    {nullptr, nullptr},                                          // 9 memories
+    {nullptr, nullptr},                                          // 10 unused
+    {nullptr, nullptr},                                          // 11 movie room
+    {nullptr, nullptr},                                          // 12 sound room
 };
 
 void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
@@ -63,6 +64,8 @@ void CADV::Initialize() {
                           &animation, &record);
         effects.create(batch.get());
         choiceScreen.init(batch.get(), &platform_->renderer(), &glyphs);
+        configScreen.init(batch.get(), &platform_->renderer(), &archives_->system, &systemFonts,
+                          &line);
     }
     // The clock and beeps of timed choices are interface sounds.
     sound.loadSystemSounds();
@@ -110,6 +113,7 @@ void CADV::UpdateCursor(bool windowed) {
 
 int CADV::FrameProcedure(int32_t elapsedMs, bool windowed) {
     frame.frameDelta = elapsedMs;
+    displayWindowed = windowed;
     UpdateCursor(windowed);
     // Reading the button edges clears them, so a click is seen in one frame only.
     const bool left = input_->ButtonPressed(0);
@@ -194,6 +198,7 @@ void CADV::ReleaseTextures() {
     }
     background.release();
     choiceScreen.release();
+    configScreen.release();
     textBox.release();
     systemFonts.release();
     line.Release();
@@ -262,7 +267,8 @@ void CADV::OpenSystemMenu() {}
 void CADV::EnterHistory() {}
 
 void CADV::EnterConfig(int32_t returnMode) {
-    (void)returnMode;
+    configScreen.enter(returnMode);
+    mode = GameMode::kConfig;
 }
 
 void CADV::TakeSnapshot() {}

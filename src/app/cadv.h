@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/config_screen_host.h"
 #include "app/game_command_context.h"
 #include "audio/sound_channels.h"
 #include "core/archives.h"
@@ -26,6 +27,7 @@
 #include "scene/scene_timing.h"
 #include "scene/screen_effect.h"
 #include "screens/choice_screen.h"
+#include "screens/config_screen.h"
 #include "screens/extra_mode_config.h"
 #include "script/message_text.h"
 #include "script/read_position_map.h"
@@ -117,6 +119,8 @@ public:
     FrameSchedule schedule;
     bool fullInstall = false;
     bool displaySwitchRequested = false;
+    // The display as it is this frame: true in a window, false full screen.
+    bool displayWindowed = true;
     bool ready = false;
     uint32_t logicEndTime = 0;
     uint32_t previousFrameTime = 0;
@@ -148,6 +152,8 @@ public:
     BackgroundLayer background;
     // The choice screens of "@select" and "@battle_select".
     ChoiceScreen choiceScreen;
+    // The configuration screen (mode 4).
+    ConfigScreen configScreen;
     // The message window, the message font and its glyph cells, and what the text commands
     // keep (speaker table, history, voices).
     std::unique_ptr<FontRasterizer> fonts;
@@ -204,6 +210,7 @@ private:
     InputDevices* input_ = nullptr;
     Archives* archives_ = nullptr;
     GameCommandContext commandContext_{*this};
+    ConfigScreenHost configHost_{*this};
 
 public:
     // The scenario mode's procedures and state.

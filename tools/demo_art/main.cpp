@@ -11,6 +11,7 @@
 // 0 on success, 1 when a file cannot be written, 2 on a usage error.
 
 #include "resource/png_encoder.h"
+#include "screen_art.h"
 
 #include <algorithm>
 #include <cmath>
@@ -901,6 +902,10 @@ int run(const fs::path& outDir) {
             std::fprintf(stderr, "kagami-demo-art: cannot write %s\n", path.c_str());
             return 1;
         }
+    }
+    if (!demo_art::writeScreenArt(outDir)) {
+        std::fprintf(stderr, "kagami-demo-art: cannot write the system screens' sheets\n");
+        return 1;
     }
     if (!writeFile(outDir / "system/textbox/special.bmp", makeSpecialGlyphBmp())) {
         std::fprintf(stderr, "kagami-demo-art: cannot write the special-glyph sheet\n");
