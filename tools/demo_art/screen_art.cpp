@@ -129,7 +129,7 @@ Canvas makeOptionSheet() {
         // A return arrow: a bar with a head pointing left.
         c.roundRect(x + 22, 28, x + 46, 36, 3, 0xFFFFFF, 1.0f);
         for (int k = 0; k < 12; ++k) {
-            const float h = 12.0f - static_cast<float>(k);
+            const float h = 1.0f + static_cast<float>(k);
             c.roundRect(x + 14 + static_cast<float>(k), 32 - h, x + 15 + static_cast<float>(k),
                         32 + h, 0, 0xFFFFFF, 1.0f);
         }
