@@ -35,11 +35,14 @@ const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
     {nullptr, nullptr},                                          // 5 message history
     {nullptr, nullptr},                                          // 6 title
     {nullptr, nullptr},                                          // 7 unused
-    {nullptr, nullptr},                                          // 8 CG gallery
-    {nullptr, nullptr},                                          // 9 memories
-    {nullptr, nullptr},                                          // 10 unused
-    {nullptr, nullptr},                                          // 11 movie room
-    {nullptr, nullptr},                                          // 12 sound room
+    {[](CADV& g) { g.cgGallery.CGMODE_Proc(g.extraHost_); },
+     [](CADV& g) { g.cgGallery.CGMODE_Draw(); }}, // 8 CG gallery
+    {[](CADV& g) { g.memories.OMOIDEMODE_Proc(g.extraHost_); },
+     [](CADV& g) { g.memories.OMOIDEMODE_Draw(); }}, // 9 memories
+    {nullptr, nullptr},                              // 10 unused
+    {nullptr, nullptr},                              // 11 movie room
+    {[](CADV& g) { g.soundRoom.SOUNDMODE_Proc(g.extraHost_); },
+     [](CADV& g) { g.soundRoom.SOUNDMODE_Draw(); }}, // 12 sound room
 };
 
 void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
@@ -66,6 +69,11 @@ void CADV::Initialize() {
         choiceScreen.init(batch.get(), &platform_->renderer(), &glyphs);
         configScreen.init(batch.get(), &platform_->renderer(), &archives_->system, &systemFonts,
                           &line);
+        cgGallery.init(batch.get(), &platform_->renderer(), &archives_->system, &archives_->thumb,
+                       &systemFonts);
+        memories.init(batch.get(), &platform_->renderer(), &archives_->system, &archives_->thumb,
+                      &systemFonts);
+        soundRoom.init(batch.get(), &platform_->renderer(), &archives_->system, &systemFonts);
     }
     // The clock and beeps of timed choices are interface sounds.
     sound.loadSystemSounds();
@@ -199,6 +207,9 @@ void CADV::ReleaseTextures() {
     background.release();
     choiceScreen.release();
     configScreen.release();
+    cgGallery.release();
+    memories.release();
+    soundRoom.release();
     textBox.release();
     systemFonts.release();
     line.Release();
@@ -253,7 +264,58 @@ void CADV::ReturnToTitle() {
 
 void CADV::LeaveReplay(ReplayOrigin origin) {
     scenario.replayOrigin = ReplayOrigin::None;
-    mode = origin == ReplayOrigin::Memories ? GameMode::kMemories : GameMode::kCgGallery;
+    if (origin == ReplayOrigin::Memories) {
+        EnterMemories();
+    } else {
+        EnterCgGallery();
+    }
+}
+
+void CADV::EnterCgGallery() {
+    cgGallery.CGMODE_Init(extraModes, unlockData);
+    mode = GameMode::kCgGallery;
+}
+
+void CADV::EnterMemories() {
+    memories.OMOIDEMODE_Init(extraModes, unlockData);
+    mode = GameMode::kMemories;
+}
+
+void CADV::EnterSoundRoom() {
+    soundRoom.SOUNDMODE_Init(extraModes, extraHost_);
+    mode = GameMode::kSoundRoom;
+}
+
+bool CADV::StartReplay(const std::string& path, ReplayOrigin origin) {
+    if (!script.Load(path)) {
+        return false;
+    }
+    // The replay starts from an empty scene and a fresh interpreter.
+    scenario.ScriptWait = ScriptWaitState::kRun;
+    scenario.waitTimer = {};
+    scenario.sceneBusy = false;
+    scenario.effectRunning = false;
+    scenario.skipMode = scenario.autoMode = false;
+    scenario.clickableActive = false;
+    scenario.ifStack.clear();
+    scenario.replayOrigin = origin;
+    if (batch) {
+        background.loadBackground(0, "SYSTEM\\blank.png", /*scenarioMode=*/false);
+        background.loadBackground(1, "SYSTEM\\blank.png", /*scenarioMode=*/false);
+        characters.clearShownChannels();
+        textBox.advance(CTEXTBOX::kResetPage);
+        textBox.setNameVisible(false);
+    }
+    mode = GameMode::kScenario;
+    return true;
+}
+
+void CADV::LeaveExtraMode() {
+    if (batch) {
+        background.loadBackground(1, "SYSTEM\\blank.png", /*scenarioMode=*/false);
+        background.loadBackground(0, "SYSTEM\\TITLE\\title.png", /*scenarioMode=*/false);
+    }
+    mode = GameMode::kTitle;
 }
 
 // The system screens' entries; a screen that is not there yet leaves the mode as it is.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/config_screen_host.h"
+#include "app/extra_mode_screen_host.h"
 #include "app/game_command_context.h"
 #include "audio/sound_channels.h"
 #include "core/archives.h"
@@ -26,9 +27,12 @@
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
 #include "scene/screen_effect.h"
+#include "screens/cg_gallery_screen.h"
 #include "screens/choice_screen.h"
 #include "screens/config_screen.h"
 #include "screens/extra_mode_config.h"
+#include "screens/memories_screen.h"
+#include "screens/sound_room_screen.h"
 #include "script/message_text.h"
 #include "script/read_position_map.h"
 #include "script/scenario_mode.h"
@@ -105,6 +109,18 @@ public:
     bool RestoreFromRecord(const SaveRecord& saved);
     // Ends a replayed scene and returns to the gallery or the memories screen it came from.
     void LeaveReplay(ReplayOrigin origin);
+    // The extra modes, entered from the title: each builds its page or list as unlocked now
+    // and sets its mode.
+    void EnterCgGallery();
+    void EnterMemories();
+    void EnterSoundRoom();
+    // Replays a scene of the gallery or the memories: resets the scene and runs the script at
+    // path in the scenario mode, whose end comes back to origin's mode. False, with nothing
+    // changed, when the script cannot be loaded.
+    bool StartReplay(const std::string& path, ReplayOrigin origin);
+    // Leaves an extra mode for the title: background channel 1 blank, channel 0 the title
+    // picture, mode 6.
+    void LeaveExtraMode();
     // The CG list index of an upper-cased name, -1 when the list does not hold it.
     int CgIndexUpper(const std::string& upperName) const;
     // Writes system.dat / data.dat now.
@@ -154,6 +170,10 @@ public:
     ChoiceScreen choiceScreen;
     // The configuration screen (mode 4).
     ConfigScreen configScreen;
+    // The extra modes: CG gallery (8), memories (9), sound room (12).
+    CgGalleryScreen cgGallery;
+    MemoriesScreen memories;
+    SoundRoomScreen soundRoom;
     // The message window, the message font and its glyph cells, and what the text commands
     // keep (speaker table, history, voices).
     std::unique_ptr<FontRasterizer> fonts;
@@ -211,6 +231,7 @@ private:
     Archives* archives_ = nullptr;
     GameCommandContext commandContext_{*this};
     ConfigScreenHost configHost_{*this};
+    ExtraModeScreenHost extraHost_{*this};
 
 public:
     // The scenario mode's procedures and state.

@@ -894,6 +894,7 @@ int run(const fs::path& outDir) {
         {"chr/CHR/akane_blink2.png", [&] { return blinkFrame(akane, blink[2]); }},
         {"chr/CHR/akane_blink3.png", [&] { return blinkFrame(akane, blink[3]); }},
         {"thumb/THUMB/CGMODE/01.png", [] { return scaledDown(makeGarden(), 5); }},
+        {"thumb/THUMB/CGMODE/02.png", [] { return scaledDown(makeRoom(), 5); }},
         {"thumb/THUMB/OMOIDEMODE/01.png", [] { return scaledDown(makeNight(), 5); }},
     };
     for (const Output& out : outputs) {

@@ -147,11 +147,60 @@ Canvas makeOptionSheet() {
     return c;
 }
 
+// The exit button and its hovered look, 64 x 64, at (x, y) and (x + 64, y).
+void drawExitButtons(Canvas& c, float x0, float y) {
+    for (int i = 0; i < 2; ++i) {
+        const float x = x0 + 64.0f * static_cast<float>(i);
+        const uint32_t face = i == 0 ? 0x3C4A7A : 0x5C74C0;
+        c.roundRect(x + 2, y + 2, x + 62, y + 62, 30, 0xE0E8F8, 1.0f);
+        c.roundRect(x + 5, y + 5, x + 59, y + 59, 27, face, 1.0f);
+        c.roundRect(x + 22, y + 28, x + 46, y + 36, 3, 0xFFFFFF, 1.0f);
+        for (int k = 0; k < 12; ++k) {
+            const float h = 1.0f + static_cast<float>(k);
+            const float kx = static_cast<float>(k);
+            c.roundRect(x + 14 + kx, y + 32 - h, x + 15 + kx, y + 32 + h, 0, 0xFFFFFF, 1.0f);
+        }
+    }
+}
+
+// The sheet of a thumbnail screen (gallery or memories), 256 x 256: the exit buttons at (0, 0)
+// and the frame around a thumbnail, 176 x 136 with an 8-pixel border, at (0, 64).
+Canvas makeThumbnailSheet(uint32_t rim) {
+    Canvas c(256, 256);
+    drawExitButtons(c, 0, 0);
+    c.roundRect(0, 64, 176, 200, 6, rim, 1.0f);
+    c.roundRect(3, 67, 173, 197, 4, 0xFFFFFF, 0.85f);
+    c.roundRect(6, 70, 170, 194, 2, 0x000000, 1.0f);
+    return c;
+}
+
+// The sound room's sheet: the exit buttons at (0, 0).
+Canvas makeSoundRoomSheet() {
+    Canvas c(256, 256);
+    drawExitButtons(c, 0, 0);
+    return c;
+}
+
+// What a locked thumbnail shows, 160 x 120: a dark plate with a padlock.
+Canvas makeLockedThumbnail() {
+    Canvas c(160, 120);
+    c.gradient(0, 0, 160, 120, 0x283450, 0x141A2C, 1.0f);
+    c.roundRect(62, 38, 98, 78, 14, 0xB8C0D8, 1.0f);
+    c.roundRect(68, 44, 92, 78, 9, 0x1E2740, 1.0f);
+    c.roundRect(56, 58, 104, 94, 6, 0xB8C0D8, 1.0f);
+    c.roundRect(76, 68, 84, 84, 3, 0x1E2740, 1.0f);
+    return c;
+}
+
 } // namespace
 
 bool writeScreenArt(const fs::path& outDir) {
     const fs::path config = outDir / "system" / "CONFIG";
-    return writeCanvas(config / "OPTION.png", makeOptionSheet());
+    return writeCanvas(config / "OPTION.png", makeOptionSheet()) &&
+           writeCanvas(config / "CGMODE.png", makeThumbnailSheet(0xC8A050)) &&
+           writeCanvas(config / "OMOIDEMODE.png", makeThumbnailSheet(0x8FA8D8)) &&
+           writeCanvas(config / "SOUNDMODE.png", makeSoundRoomSheet()) &&
+           writeCanvas(config / "no_release.png", makeLockedThumbnail());
 }
 
 } // namespace kagami::demo_art
