@@ -2,11 +2,9 @@
 
 #include "core/game_mode.h"
 #include "core/triggered.h"
-#include "platform/renderer.h"
 #include "platform/text_encoding.h"
 #include "render/cdirect_line.h"
 #include "render/system_fonts.h"
-#include "resource/image_buffer.h"
 #include "resource/pkd_archive.h"
 #include "save/system_data.h"
 
@@ -108,7 +106,6 @@ constexpr ScreenRect kPanelRect{32, 24, 704, 576};
 // (48, 0), the exit button and the hovered exit button 64 x 64 at (96, 0) and (160, 0), the
 // panel's 8 x 8 corner at (224, 0).
 constexpr int kSheetSize = 256;
-constexpr float kTexel = 1.0f / kSheetSize;
 
 int32_t settingValue(S setting, const SystemData& s, bool windowed) {
     switch (setting) {
@@ -179,44 +176,26 @@ void ConfigScreen::init(QuadBatch* batch, Renderer* renderer, const PkdArchive* 
     batch_ = batch;
     fonts_ = fonts;
     line_ = line;
-    sheetReady_ = false;
     if (!batch || !renderer) {
+        batch_ = nullptr;
         return;
     }
     bar_.init(0, 0, 1, 1);
     bar_.setDevice(batch);
     if (!systemArchive ||
-        !sheet_.Create(renderer, kSheetSize, kSheetSize, TextureFormat::A8R8G8B8)) {
+        !sheet_.load(renderer, *systemArchive, kSheetName, kSheetSize, kSheetSize)) {
         return;
     }
-    ImageBuffer image;
-    ImageBuffer sheet;
-    if (image.LoadPng(kSheetName, *systemArchive) != 0 || !sheet.Create(kSheetSize, kSheetSize)) {
-        return;
-    }
-    // What lies beyond the sheet's 256 x 256 is cut.
-    sheet.Blit(image, 0, 0, std::min(image.Width(), kSheetSize),
-               std::min(image.Height(), kSheetSize), 0, 0);
-    sheet_.Upload(sheet.Pixels());
     for (int i = 0; i < 2; ++i) {
-        const float u = static_cast<float>(kTabWidth * i) * kTexel;
-        tab_[i].initTextured(0, 0, kTabWidth, kTabHeight, u, 0, u + kTabWidth * kTexel,
-                             kTabHeight * kTexel, &sheet_);
-        tab_[i].setDevice(batch);
-        const float ue = static_cast<float>(96 + 64 * i) * kTexel;
-        exit_[i].initTextured(0, 0, 64, 64, ue, 0, ue + 64 * kTexel, 64 * kTexel, &sheet_);
-        exit_[i].setDevice(batch);
+        sheet_.cut(tab_[i], batch, kTabWidth * i, 0, kTabWidth, kTabHeight);
+        sheet_.cut(exit_[i], batch, 96 + 64 * i, 0, 64, 64);
     }
-    constexpr float c = PanelPainter::kCorner;
-    corner_.initTextured(0, 0, c, c, 224 * kTexel, 0, (224 + c) * kTexel, c * kTexel, &sheet_);
-    corner_.setDevice(batch);
+    sheet_.cut(corner_, batch, 224, 0, PanelPainter::kCorner, PanelPainter::kCorner);
     panel_.init(batch, &corner_);
-    sheetReady_ = true;
 }
 
 void ConfigScreen::release() {
-    sheet_.Release();
-    sheetReady_ = false;
+    sheet_.release();
     batch_ = nullptr;
 }
 
@@ -362,7 +341,7 @@ void ConfigScreen::drawFrame(const ScreenRect& rect) {
 void ConfigScreen::drawTab(int tab) {
     const ScreenRect rect = tabRect(tab);
     const bool current = tab == page_;
-    if (sheetReady_) {
+    if (sheet_.ready()) {
         tab_[current ? 1 : 0].drawAt(static_cast<float>(rect.left), static_cast<float>(rect.top),
                                      kTabWidth, kTabHeight);
     }
@@ -390,7 +369,7 @@ void ConfigScreen::ConfigDraw(Host& host) {
         return;
     }
     host.drawBackground();
-    if (sheetReady_) {
+    if (sheet_.ready()) {
         panel_.drawPanel192(static_cast<float>(kPanelRect.left), static_cast<float>(kPanelRect.top),
                             static_cast<float>(kPanelRect.right - kPanelRect.left),
                             static_cast<float>(kPanelRect.bottom - kPanelRect.top), kPanelColor);
@@ -398,7 +377,7 @@ void ConfigScreen::ConfigDraw(Host& host) {
     for (int t = 0; t < kPageCount; ++t) {
         drawTab(t);
     }
-    if (sheetReady_) {
+    if (sheet_.ready()) {
         exit_[hover_ == Hover::kExit ? 1 : 0].drawAt(static_cast<float>(kExitRect.left),
                                                      static_cast<float>(kExitRect.top), 64, 64);
     }

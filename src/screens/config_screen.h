@@ -3,7 +3,7 @@
 #include "core/frame_input.h"
 #include "render/panel_painter.h"
 #include "render/sprite_quad.h"
-#include "resource/managed_texture.h"
+#include "screens/image_sheet.h"
 
 #include <cstdint>
 #include <string>
@@ -144,8 +144,7 @@ private:
     QuadBatch* batch_ = nullptr;
     SystemFonts* fonts_ = nullptr;
     CDirectLine* line_ = nullptr;
-    ManagedTexture sheet_;
-    bool sheetReady_ = false;
+    ImageSheet sheet_;
     SpriteQuad tab_[2];
     SpriteQuad exit_[2];
     SpriteQuad corner_;

@@ -70,7 +70,14 @@ TEST_F(ScreensRun, ConfigurationClicksReachSystemDatAtTheirOffsets) {
                                  "21 click left 360 136\n"
                                  "23 click left 147 200\n"
                                  "25 click left 752 552\n";
-    run("config", 30, timeline);
+    run("config", 30, timeline, {"--screenshot", "4:" + shot("config.png")});
+    // After the first click the orange bar has moved to the new text speed.
+    const test::ScreenPicture picture = test::readScreenshot(shot("config.png"));
+    ASSERT_FALSE(picture.empty());
+    const test::Rgb chosen = picture.at(216 + 6, 128 + 8);
+    const test::Rgb before = picture.at(456 + 6, 128 + 8);
+    EXPECT_TRUE(test::near(chosen, {0xFF, 0xB0, 0x60}, 4)) << test::describe(chosen);
+    EXPECT_TRUE(test::near(before, {0x8F, 0x8F, 0x8F}, 4)) << test::describe(before);
     const std::string bytes = slurp(game.dir() / "system.dat");
     ASSERT_EQ(bytes.size(), SystemData::kSize);
     struct Case {
