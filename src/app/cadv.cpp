@@ -111,16 +111,20 @@ const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
          if (g.saveLoadScreen.draw(g.frame.frameDelta)) {
              g.schedule.animating();
          }
-     }},                                         // 3 save/load
-    {nullptr, nullptr},                          // 4 configuration
-    {nullptr, [](CADV& g) { g.HistoryDraw(); }}, // 5 message history
-    {nullptr, [](CADV& g) { g.TitleDraw(); }},   // 6 title
-    {nullptr, nullptr},                          // 7 unused
-    {nullptr, nullptr},                          // 8 CG gallery
-    {nullptr, nullptr},                          // 9 memories
-    {nullptr, nullptr},                          // 10 unused
-    {nullptr, nullptr},                          // 11 movie room
-    {nullptr, nullptr},                          // 12 sound room
+     }}, // 3 save/load
+    {[](CADV& g) { g.configScreen.ConfigLogic(g.configHost_); },
+     [](CADV& g) { g.configScreen.ConfigDraw(g.configHost_); }}, // 4 configuration
+    {nullptr, [](CADV& g) { g.HistoryDraw(); }},                 // 5 message history
+    {nullptr, [](CADV& g) { g.TitleDraw(); }},                   // 6 title
+    {nullptr, nullptr},                                          // 7 unused
+    {[](CADV& g) { g.cgGallery.CGMODE_Proc(g.extraHost_); },
+     [](CADV& g) { g.cgGallery.CGMODE_Draw(); }}, // 8 CG gallery
+    {[](CADV& g) { g.memories.OMOIDEMODE_Proc(g.extraHost_); },
+     [](CADV& g) { g.memories.OMOIDEMODE_Draw(); }}, // 9 memories
+    {nullptr, nullptr},                              // 10 unused
+    {nullptr, nullptr},                              // 11 movie room
+    {[](CADV& g) { g.soundRoom.SOUNDMODE_Proc(g.extraHost_); },
+     [](CADV& g) { g.soundRoom.SOUNDMODE_Draw(); }}, // 12 sound room
 };
 
 void CADV::Attach(Platform* platform, InputDevices* input, Archives* archives) {
@@ -149,6 +153,13 @@ void CADV::Initialize() {
         historyScreen.init(batch.get(), &platform_->renderer(), archives_->system);
         saveLoadScreen.init(batch.get(), &platform_->renderer(), &archives_->system, &saveSlots,
                             &systemData, &systemFonts, &line);
+        configScreen.init(batch.get(), &platform_->renderer(), &archives_->system, &systemFonts,
+                          &line);
+        cgGallery.init(batch.get(), &platform_->renderer(), &archives_->system, &archives_->thumb,
+                       &systemFonts);
+        memories.init(batch.get(), &platform_->renderer(), &archives_->system, &archives_->thumb,
+                      &systemFonts);
+        soundRoom.init(batch.get(), &platform_->renderer(), &archives_->system, &systemFonts);
     } else {
         saveLoadScreen.init(nullptr, nullptr, nullptr, &saveSlots, &systemData, nullptr, nullptr);
     }
@@ -219,6 +230,7 @@ void CADV::UpdateCursor(bool windowed) {
 
 int CADV::FrameProcedure(int32_t elapsedMs, bool windowed) {
     frame.frameDelta = elapsedMs;
+    displayWindowed = windowed;
     UpdateCursor(windowed);
     // Reading the button edges clears them, so a click is seen in one frame only.
     const bool left = input_->ButtonPressed(0);
@@ -316,6 +328,10 @@ void CADV::ReleaseTextures() {
     scenarioMode.buttonBar().release();
     historyScreen.release();
     saveLoadScreen.release();
+    configScreen.release();
+    cgGallery.release();
+    memories.release();
+    soundRoom.release();
     textBox.release();
     systemFonts.release();
     line.Release();
@@ -393,7 +409,58 @@ void CADV::ReturnToTitle() {
 
 void CADV::LeaveReplay(ReplayOrigin origin) {
     scenario.replayOrigin = ReplayOrigin::None;
-    mode = origin == ReplayOrigin::Memories ? GameMode::kMemories : GameMode::kCgGallery;
+    if (origin == ReplayOrigin::Memories) {
+        EnterMemories();
+    } else {
+        EnterCgGallery();
+    }
+}
+
+void CADV::EnterCgGallery() {
+    cgGallery.CGMODE_Init(extraModes, unlockData);
+    mode = GameMode::kCgGallery;
+}
+
+void CADV::EnterMemories() {
+    memories.OMOIDEMODE_Init(extraModes, unlockData);
+    mode = GameMode::kMemories;
+}
+
+void CADV::EnterSoundRoom() {
+    soundRoom.SOUNDMODE_Init(extraModes, extraHost_);
+    mode = GameMode::kSoundRoom;
+}
+
+bool CADV::StartReplay(const std::string& path, ReplayOrigin origin) {
+    if (!script.Load(path)) {
+        return false;
+    }
+    // The replay starts from an empty scene and a fresh interpreter.
+    scenario.ScriptWait = ScriptWaitState::kRun;
+    scenario.waitTimer = {};
+    scenario.sceneBusy = false;
+    scenario.effectRunning = false;
+    scenario.skipMode = scenario.autoMode = false;
+    scenario.clickableActive = false;
+    scenario.ifStack.clear();
+    scenario.replayOrigin = origin;
+    if (batch) {
+        background.loadBackground(0, "SYSTEM\\blank.png", /*scenarioMode=*/false);
+        background.loadBackground(1, "SYSTEM\\blank.png", /*scenarioMode=*/false);
+        characters.clearShownChannels();
+        textBox.advance(CTEXTBOX::kResetPage);
+        textBox.setNameVisible(false);
+    }
+    mode = GameMode::kScenario;
+    return true;
+}
+
+void CADV::LeaveExtraMode() {
+    if (batch) {
+        background.loadBackground(1, "SYSTEM\\blank.png", /*scenarioMode=*/false);
+        background.loadBackground(0, "SYSTEM\\TITLE\\title.png", /*scenarioMode=*/false);
+    }
+    EnterTitle();
 }
 
 // The system screens' entries; a screen that is not there yet leaves the mode as it is.
@@ -530,8 +597,14 @@ void CADV::TitleDraw() {
         OpenConfirmBox(/*returnToTitle=*/false);
         break;
     case T::Action::EnterMode:
-        // The extra modes' screens set themselves up as they are entered.
-        if (ModeAvailable(outcome.value)) {
+        // Each extra mode's screen sets itself up as it is entered.
+        if (outcome.value == GameMode::kCgGallery) {
+            EnterCgGallery();
+        } else if (outcome.value == GameMode::kMemories) {
+            EnterMemories();
+        } else if (outcome.value == GameMode::kSoundRoom) {
+            EnterSoundRoom();
+        } else if (ModeAvailable(outcome.value)) {
             mode = outcome.value;
         }
         break;
@@ -650,7 +723,8 @@ void CADV::ReturnToPage(int index) {
 }
 
 void CADV::EnterConfig(int32_t returnMode) {
-    (void)returnMode;
+    configScreen.enter(returnMode);
+    mode = GameMode::kConfig;
 }
 
 void CADV::StoreLiveFields() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/config_screen_host.h"
+#include "app/extra_mode_screen_host.h"
 #include "app/game_command_context.h"
 #include "audio/sound_channels.h"
 #include "core/archives.h"
@@ -30,11 +32,15 @@
 #include "scene/raster_wave.h"
 #include "scene/scene_timing.h"
 #include "scene/screen_effect.h"
+#include "screens/cg_gallery_screen.h"
 #include "screens/choice_screen.h"
+#include "screens/config_screen.h"
 #include "screens/confirm_box.h"
 #include "screens/extra_mode_config.h"
 #include "screens/history_screen.h"
+#include "screens/memories_screen.h"
 #include "screens/save_load_screen.h"
+#include "screens/sound_room_screen.h"
 #include "screens/system_menu.h"
 #include "screens/title_screen.h"
 #include "script/message_text.h"
@@ -138,6 +144,18 @@ public:
     bool LoadSlot(int slot);
     // Ends a replayed scene and returns to the gallery or the memories screen it came from.
     void LeaveReplay(ReplayOrigin origin);
+    // The extra modes, entered from the title: each builds its page or list as unlocked now
+    // and sets its mode.
+    void EnterCgGallery();
+    void EnterMemories();
+    void EnterSoundRoom();
+    // Replays a scene of the gallery or the memories: resets the scene and runs the script at
+    // path in the scenario mode, whose end comes back to origin's mode. False, with nothing
+    // changed, when the script cannot be loaded.
+    bool StartReplay(const std::string& path, ReplayOrigin origin);
+    // Leaves an extra mode for the title: background channel 1 blank, channel 0 the title
+    // picture, mode 6.
+    void LeaveExtraMode();
     // The CG list index of an upper-cased name, -1 when the list does not hold it.
     int CgIndexUpper(const std::string& upperName) const;
     // Writes system.dat / data.dat now.
@@ -152,6 +170,8 @@ public:
     FrameSchedule schedule;
     bool fullInstall = false;
     bool displaySwitchRequested = false;
+    // The display as it is this frame: true in a window, false full screen.
+    bool displayWindowed = true;
     bool ready = false;
     uint32_t logicEndTime = 0;
     uint32_t previousFrameTime = 0;
@@ -189,6 +209,12 @@ public:
     TitleScreen titleScreen;
     SystemMenu systemMenu;
     ConfirmBox confirmBox;
+    // The configuration screen (mode 4).
+    ConfigScreen configScreen;
+    // The extra modes: CG gallery (8), memories (9), sound room (12).
+    CgGalleryScreen cgGallery;
+    MemoriesScreen memories;
+    SoundRoomScreen soundRoom;
     // The message window, the message font and its glyph cells, and what the text commands
     // keep (speaker table, history, voices).
     std::unique_ptr<FontRasterizer> fonts;
@@ -278,6 +304,8 @@ private:
     InputDevices* input_ = nullptr;
     Archives* archives_ = nullptr;
     GameCommandContext commandContext_{*this};
+    ConfigScreenHost configHost_{*this};
+    ExtraModeScreenHost extraHost_{*this};
 
 public:
     // The scenario mode's procedures and state.

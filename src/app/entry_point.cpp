@@ -366,6 +366,17 @@ int EngineMain(int argc, const char* const* argv) {
             return ShutdownEngine(e, 1);
         }
     }
+    // A system screen opened at once, for authors and tests, as the title would open it.
+    CADV& game = gDirectX9.game;
+    if (e.options.startScreen == "config") {
+        game.EnterConfig(GameMode::kTitle);
+    } else if (e.options.startScreen == "cg") {
+        game.EnterCgGallery();
+    } else if (e.options.startScreen == "memories") {
+        game.EnterMemories();
+    } else if (e.options.startScreen == "sound") {
+        game.EnterSoundRoom();
+    }
     logLine("Enter mainloop");
     const int exitCode = RunMainLoop(e);
     writeCoverage(e);

@@ -25,8 +25,10 @@ bool parseNumber(const std::string& text, int64_t min, int64_t max, int64_t& out
 const char* LaunchOptions::usage() {
     return "usage: kagami [--game DIR] [--headless] [--frames N] [--frame-ms MS] [--input FILE]\n"
            "              [--screenshot N:FILE.png]... [--audio-out FILE.wav] [--log-stdout]\n"
-           "              [--start NAME[:LABEL]] [--full-redraw] [--frame-stats]\n"
-           "              [--coverage FILE.json]\n"
+           "              [--start NAME[:LABEL]] [--screen config|cg|memories|sound]
+           "
+           "              [--full-redraw] [--frame-stats] [--coverage FILE.json]
+           "
            "              [-window] [-full] [-low_movie]\n";
 }
 
@@ -102,6 +104,15 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
             }
             if (startScript.empty() || startScript.front() == ':') {
                 error = "--start takes NAME or NAME:LABEL";
+                return false;
+            }
+        } else if (arg == "--screen") {
+            if (!value(startScreen)) {
+                return false;
+            }
+            if (startScreen != "config" && startScreen != "cg" && startScreen != "memories" &&
+                startScreen != "sound") {
+                error = "--screen takes config, cg, memories or sound";
                 return false;
             }
         } else if (arg == "--full-redraw") {

@@ -23,6 +23,9 @@ struct LaunchOptions {
     // The coverage report written when the run ends (empty: none is gathered).
     std::string coverageOut;
     std::string startScript; // NAME or NAME:LABEL
+    // A system screen to open after start-up instead of the opening: "config", "cg",
+    // "memories" or "sound" (each goes back to the title when left).
+    std::string startScreen;
     // Draw and present every frame whole instead of only what changed (for comparisons).
     bool fullRedraw = false;
     // At exit, print the frames run and the pictures presented to stderr.

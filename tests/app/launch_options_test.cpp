@@ -19,7 +19,7 @@ TEST(LaunchOptions, HarnessFlagsAreTakenOutOfTheCommandLine) {
         {"--game",       "g",        "-full",        "--headless", "--frames",     "120",
          "--frame-ms",   "20",       "--input",      "in.txt",     "--screenshot", "60:/tmp/a.png",
          "--screenshot", "90:b.png", "--log-stdout", "-window",    "--start",      "a01:scene2",
-         "--audio-out",  "out.wav",  "--coverage",   "cov.json"});
+         "--audio-out",  "out.wav",  "--coverage",   "cov.json",   "--screen",     "memories"});
     EXPECT_EQ(o.gameDirectory, "g");
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.frames, 120);
@@ -30,6 +30,7 @@ TEST(LaunchOptions, HarnessFlagsAreTakenOutOfTheCommandLine) {
     EXPECT_EQ(o.screenshots[1], std::make_pair(90u, std::string("b.png")));
     EXPECT_TRUE(o.logStdout);
     EXPECT_EQ(o.startScript, "a01:scene2");
+    EXPECT_EQ(o.startScreen, "memories");
     // Taken from the directory the harness started in, before --game changes it.
     EXPECT_EQ(std::filesystem::path(o.audioOut).filename(), "out.wav");
     EXPECT_TRUE(std::filesystem::path(o.audioOut).is_absolute());
@@ -48,6 +49,8 @@ TEST(LaunchOptions, MalformedFlagsAreRefused) {
         {"--screenshot", "0:a.png"},
         {"--screenshot", "5:"},
         {"--start", ":label"},
+        {"--screen", "title"},
+        {"--screen"},
         {"--game"},
         {"--audio-ot", "x.wav"},
         {"--audio-out"},

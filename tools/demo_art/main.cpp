@@ -13,6 +13,7 @@
 #include "history_art.h"
 #include "resource/png_encoder.h"
 #include "save_load_art.h"
+#include "screen_art.h"
 #include "title_items.h"
 
 #include <algorithm>
@@ -915,6 +916,10 @@ int run(const fs::path& outDir) {
     }
     if (!writeSaveLoadArt(outDir)) {
         std::fprintf(stderr, "kagami-demo-art: cannot write the save/load pictures\n");
+        return 1;
+    }
+    if (!demo_art::writeScreenArt(outDir)) {
+        std::fprintf(stderr, "kagami-demo-art: cannot write the system screens' sheets\n");
         return 1;
     }
     if (!writeFile(outDir / "system/textbox/special.bmp", makeSpecialGlyphBmp())) {
