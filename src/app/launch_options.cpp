@@ -25,10 +25,8 @@ bool parseNumber(const std::string& text, int64_t min, int64_t max, int64_t& out
 const char* LaunchOptions::usage() {
     return "usage: kagami [--game DIR] [--headless] [--frames N] [--frame-ms MS] [--input FILE]\n"
            "              [--screenshot N:FILE.png]... [--audio-out FILE.wav] [--log-stdout]\n"
-           "              [--start NAME[:LABEL]] [--screen config|cg|memories|sound]
-           "
-           "              [--full-redraw] [--frame-stats] [--coverage FILE.json]
-           "
+           "              [--start NAME[:LABEL]] [--screen config|cg|memories|sound]\n"
+           "              [--full-redraw] [--frame-stats] [--coverage FILE.json]\n"
            "              [-window] [-full] [-low_movie]\n";
 }
 
