@@ -121,10 +121,14 @@ TEST(MovieRun, BandsPlayUprightAtTheirTimesWithTheirToneThenTheScriptGoesOn) {
     EXPECT_NEAR(during.crossings, 2400, 100);
     EXPECT_LT(toneBetween(left, 2.4, 3.1).rms, 50);
 
-    // Shortly before its end the movie still holds the script.
-    const auto early = runEngine(game, 110, {"--start", "main"});
+    // Shortly before its end the movie still holds the script; the coverage report lists it.
+    const std::string coverage = (game.dir() / "coverage.json").string();
+    const auto early = runEngine(game, 110, {"--start", "main", "--coverage", coverage});
     ASSERT_EQ(early.exitCode, 0) << early.err;
     EXPECT_EQ(early.out.find(kMarker), std::string::npos) << early.out;
+    std::ifstream report(coverage);
+    const std::string json((std::istreambuf_iterator<char>(report)), {});
+    EXPECT_NE(json.find(R"("movies": ["bands)"), std::string::npos) << json;
 }
 
 TEST(MovieRun, TheSoundtrackPlaysAtTheMovieVolumeSetting) {
