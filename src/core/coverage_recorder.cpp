@@ -1,28 +1,15 @@
 #include "core/coverage_recorder.h"
 
+#include "core/json_string.h"
 #include "platform/text_encoding.h"
 
-#include <cstdio>
 
 namespace kagami {
 namespace {
 
+// Names are kept as the engine spells them (Shift-JIS); the report is UTF-8.
 std::string quoted(const std::string& sjisText) {
-    const std::string utf8 = sjisToUtf8(sjisText);
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
+    return jsonString(sjisToUtf8(sjisText));
 }
 
 template <typename Container> std::string stringList(const Container& items) {

@@ -1,7 +1,8 @@
 #include "lint/lint_report.h"
 
+#include "core/json_string.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <tuple>
 
 namespace kagami {
@@ -53,38 +54,6 @@ std::string LintReport::json() const {
     }
     out += problems_.empty() ? "]\n" : "\n]\n";
     return out;
-}
-
-std::string jsonString(const std::string& utf8) {
-    std::string out = "\"";
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                out += escaped;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    return out + "\"";
 }
 
 } // namespace kagami

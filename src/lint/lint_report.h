@@ -37,7 +37,4 @@ private:
     std::vector<LintProblem> problems_;
 };
 
-// A JSON string literal of UTF-8 text (quotes included).
-std::string jsonString(const std::string& utf8);
-
 } // namespace kagami

@@ -25,30 +25,6 @@ constexpr uint32_t kUnlitSquare = 0x303030;
 constexpr int kFirstYellowSquare = 15;
 constexpr int kFirstRedSquare = 21;
 
-// An 8 x 8 texture holding two corner pieces side by side: a filled quarter circle (left) and
-// its 3-pixel outline (right), white with the coverage in alpha. Drawn as the top-left corner
-// of a panel: the round side faces up and left.
-std::vector<uint32_t> cornerPixels() {
-    constexpr int kSize = PanelPainter::kCorner;
-    std::vector<uint32_t> pixels(16 * kSize, 0);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            // Distance of the pixel centre from the circle's centre at the piece's bottom right.
-            const double dx = kSize - (x + 0.5);
-            const double dy = kSize - (y + 0.5);
-            const double d = std::sqrt(dx * dx + dy * dy);
-            const double fill = std::clamp(kSize + 0.5 - d, 0.0, 1.0);
-            const double ring = std::clamp(
-                std::min(kSize + 0.5 - d, d - (kSize - PanelPainter::kFrameThickness) + 0.5), 0.0,
-                1.0);
-            const auto alpha = [](double c) { return static_cast<uint32_t>(std::lround(c * 255)); };
-            pixels[y * 16 + x] = alpha(fill) << 24 | 0xFFFFFF;
-            pixels[y * 16 + kSize + x] = alpha(ring) << 24 | 0xFFFFFF;
-        }
-    }
-    return pixels;
-}
-
 } // namespace
 
 void ChoiceScreen::init(QuadBatch* batch, Renderer* renderer, GlyphCache* glyphs) {
@@ -63,18 +39,11 @@ void ChoiceScreen::init(QuadBatch* batch, Renderer* renderer, GlyphCache* glyphs
             labelsReady_ = label.create(batch, glyphs) && labelsReady_;
         }
     }
-    if (!cornerTexture_.Create(renderer, 16, PanelPainter::kCorner, TextureFormat::A8R8G8B8)) {
+    if (!panels_.create(batch, renderer)) {
         return;
     }
-    cornerTexture_.Upload(cornerPixels().data());
-    constexpr float c = PanelPainter::kCorner;
-    corner_.initTextured(0, 0, c, c, 0, 0, 0.5f, 1, &cornerTexture_);
-    corner_.setDevice(batch);
-    frameCorner_.initTextured(0, 0, c, c, 0.5f, 0, 1, 1, &cornerTexture_);
-    frameCorner_.setDevice(batch);
     square_.init(0, 0, kSquareSize, kSquareSize);
     square_.setDevice(batch);
-    panel_.init(batch, &corner_, &frameCorner_);
     canDraw_ = true;
 }
 
@@ -83,7 +52,7 @@ void ChoiceScreen::release() {
         label.release();
     }
     labelsReady_ = false;
-    cornerTexture_.Release();
+    panels_.release();
     canDraw_ = false;
 }
 
@@ -200,8 +169,9 @@ void ChoiceScreen::drawRows(const ChoiceSet& choices, bool timed, int32_t filter
         const auto y = static_cast<float>(r.top);
         const auto w = static_cast<float>(r.right - r.left);
         if (canDraw_) {
-            panel_.drawFramedPanel(x, y, w, kRowHeight, highlighted ? kCursorFill : kRowFill,
-                                   highlighted ? kCursorFrame : kRowFrame);
+            panels_.painter().drawFramedPanel(x, y, w, kRowHeight,
+                                              highlighted ? kCursorFill : kRowFill,
+                                              highlighted ? kCursorFrame : kRowFrame);
         }
         if (labelsReady_) {
             // Centred in the row: the label's cells are 32 high over a 28-pixel row.

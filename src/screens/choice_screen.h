@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/frame_input.h"
-#include "render/panel_painter.h"
+#include "render/rounded_panels.h"
 #include "render/sprite_quad.h"
 #include "render/text_label.h"
 #include "resource/managed_texture.h"
@@ -82,11 +82,8 @@ private:
     void take(ScenarioContext& context, int index, bool timed);
     void request(const char* name, bool loop);
 
-    ManagedTexture cornerTexture_;
-    SpriteQuad corner_;
-    SpriteQuad frameCorner_;
+    RoundedPanels panels_;
     SpriteQuad square_;
-    PanelPainter panel_;
     bool canDraw_ = false;
     TextLabel labels_[ChoiceSet::kMaxChoices];
     bool labelsReady_ = false;
