@@ -1,5 +1,6 @@
 #include "history_art.h"
 
+#include "png_file.h"
 #include "resource/png_encoder.h"
 
 #include <algorithm>
@@ -164,19 +165,7 @@ bool writeHistoryButtons(const std::filesystem::path& path) {
     format.height = kHeight;
     format.colourType = PngEncoder::kRgba;
     format.compressionLevel = 9;
-    std::vector<uint8_t> png;
-    if (!PngEncoder::encode(format, bytes.data(), png)) {
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return ::demo_art::writePngFile(path, format, bytes.data());
 }
 
 } // namespace kagami

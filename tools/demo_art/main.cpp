@@ -11,6 +11,7 @@
 // 0 on success, 1 when a file cannot be written, 2 on a usage error.
 
 #include "history_art.h"
+#include "png_file.h"
 #include "resource/png_encoder.h"
 #include "save_load_art.h"
 #include "screen_art.h"
@@ -674,19 +675,7 @@ bool writePng(const fs::path& path, const Image& img) {
     format.height = img.height;
     format.colourType = img.hasAlpha ? kagami::PngEncoder::kRgba : kagami::PngEncoder::kRgb;
     format.compressionLevel = 9;
-    std::vector<uint8_t> png;
-    if (!kagami::PngEncoder::encode(format, bytes.data(), png)) {
-        return false;
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return ::demo_art::writePngFile(path, format, bytes.data());
 }
 
 // The message window, 800 x 128: a translucent night-blue panel with a pale rim and a thin inner

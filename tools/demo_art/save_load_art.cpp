@@ -2,6 +2,7 @@
 // arithmetic so that every run writes the same bytes.
 #include "save_load_art.h"
 
+#include "png_file.h"
 #include "resource/png_encoder.h"
 
 #include <algorithm>
@@ -99,19 +100,7 @@ bool writePng(const fs::path& path, const Canvas& canvas) {
     format.height = canvas.height;
     format.colourType = PngEncoder::kRgba;
     format.compressionLevel = 9;
-    std::vector<uint8_t> png;
-    if (!PngEncoder::encode(format, canvas.px.data(), png)) {
-        return false;
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return ::demo_art::writePngFile(path, format, canvas.px.data());
 }
 
 // A vertical gradient background with a title band and soft stripes; the cells are drawn by

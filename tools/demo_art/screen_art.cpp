@@ -1,5 +1,6 @@
 #include "screen_art.h"
 
+#include "png_file.h"
 #include "resource/png_encoder.h"
 
 #include <algorithm>
@@ -96,19 +97,7 @@ bool writeCanvas(const fs::path& path, const Canvas& canvas) {
     format.height = canvas.height;
     format.colourType = PngEncoder::kRgba;
     format.compressionLevel = 9;
-    std::vector<uint8_t> png;
-    if (!PngEncoder::encode(format, bytes.data(), png)) {
-        return false;
-    }
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        return false;
-    }
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return ::demo_art::writePngFile(path, format, bytes.data());
 }
 
 // The configuration sheet, 256 x 256: the page tab and the current page's tab (48 x 96) at

@@ -1,6 +1,7 @@
 #include "title_items.h"
 
 #include "platform/font_rasterizer.h"
+#include "png_file.h"
 #include "resource/png_encoder.h"
 
 #include <algorithm>
@@ -85,15 +86,7 @@ bool writePlate(const std::filesystem::path& path, const Plate& plate) {
     format.height = kHeight;
     format.colourType = PngEncoder::kRgba;
     format.compressionLevel = 9;
-    std::vector<uint8_t> png;
-    if (!PngEncoder::encode(format, samples.data(), png)) {
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    return static_cast<bool>(out);
+    return ::demo_art::writePngFile(path, format, samples.data());
 }
 
 } // namespace
