@@ -248,22 +248,23 @@ TEST(MovieRun, TheMovieRoomPlaysOnlyUnlockedMoviesAndReturnsToItsCardsThenTheTit
     std::vector<uint8_t> unlock(161, 0);
     unlock[131 + 1] = 1;
     game.writeFile("data.dat", unlock);
-    // Card 0 is centred at (152, 172), card 1 at (400, 172). The bands play from frame 6, are
-    // ended by Esc at 40, play again from 50 to their end (2 s, about frame 175), and Esc on
-    // the cards leaves for the title.
+    // The title's ninth item enters the room, whose cards show from frame 4. Card 0 is
+    // centred at (152, 172), card 1 at (400, 172). The bands play from frame 8, are ended by Esc
+    // at 40, play again from 50 to their end (2 s, about frame 175), and Esc on the cards
+    // leaves for the title.
     const fs::path timeline = game.dir() / "input.txt";
-    std::ofstream(timeline) << "3 click left 152 172\n"
-                               "6 click left 400 172\n"
+    std::ofstream(timeline) << "2 click left 150 528\n"
+                               "5 click left 152 172\n"
+                               "8 click left 400 172\n"
                                "40 key Escape\n"
                                "50 click left 400 172\n"
                                "200 key Escape\n";
-    std::vector<std::string> args = {"--screen",    "movies",
-                                     "--input",     timeline.string(),
-                                     "--audio-out", (game.dir() / "out.wav").string()};
+    std::vector<std::string> args = {"--input", timeline.string(), "--audio-out",
+                                     (game.dir() / "out.wav").string()};
     const struct {
         int frame;
         const char* name;
-    } shots[] = {{5, "locked.png"},  {30, "playing.png"}, {45, "stopped.png"},
+    } shots[] = {{7, "locked.png"},  {30, "playing.png"}, {45, "stopped.png"},
                  {100, "again.png"}, {195, "ended.png"},  {210, "title.png"}};
     for (const auto& shot : shots) {
         args.insert(args.end(), {"--screenshot", shotArg(game, shot.frame, shot.name)});
@@ -288,9 +289,9 @@ TEST(MovieRun, TheMovieRoomPlaysOnlyUnlockedMoviesAndReturnsToItsCardsThenTheTit
     ASSERT_FALSE(title.empty());
     EXPECT_TRUE(near(title.at(700, 50), kGreen, 4)) << test::describe(title.at(700, 50));
 
-    // The tone only while the bands play: from frame 6 (96 ms) to the Esc at 640 ms.
+    // The tone only while the bands play: from frame 8 (128 ms) to the Esc at 640 ms.
     const std::vector<int16_t> left = leftChannel(game.dir() / "out.wav");
-    EXPECT_LT(toneBetween(left, 0.0, 0.08).rms, 50);
+    EXPECT_LT(toneBetween(left, 0.0, 0.11).rms, 50);
     const Tone during = toneBetween(left, 0.2, 0.6);
     EXPECT_GT(during.rms, 1000);
     EXPECT_NEAR(during.crossings, 800, 40);
