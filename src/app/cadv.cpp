@@ -122,7 +122,8 @@ const CADV::ModeProcedures CADV::kModeTable[GameMode::kCount] = {
     {[](CADV& g) { g.memories.OMOIDEMODE_Proc(g.extraHost_); },
      [](CADV& g) { g.memories.OMOIDEMODE_Draw(); }}, // 9 memories
     {nullptr, nullptr},                              // 10 unused
-    {nullptr, nullptr},                              // 11 movie room
+    {[](CADV& g) { g.movieRoom.MOVIEMODE_Proc(g.extraHost_); },
+     [](CADV& g) { g.movieRoom.MOVIEMODE_Draw(g.extraHost_); }}, // 11 movie room
     {[](CADV& g) { g.soundRoom.SOUNDMODE_Proc(g.extraHost_); },
      [](CADV& g) { g.soundRoom.SOUNDMODE_Draw(); }}, // 12 sound room
 };
@@ -160,6 +161,7 @@ void CADV::Initialize() {
         memories.init(batch.get(), &platform_->renderer(), &archives_->system, &archives_->thumb,
                       &systemFonts);
         soundRoom.init(batch.get(), &platform_->renderer(), &archives_->system, &systemFonts);
+        movieRoom.init(batch.get(), &platform_->renderer(), &archives_->system, &systemFonts);
     } else {
         saveLoadScreen.init(nullptr, nullptr, nullptr, &saveSlots, &systemData, nullptr, nullptr);
     }
@@ -332,6 +334,7 @@ void CADV::ReleaseTextures() {
     cgGallery.release();
     memories.release();
     soundRoom.release();
+    movieRoom.release();
     textBox.release();
     systemFonts.release();
     line.Release();
@@ -429,6 +432,12 @@ void CADV::EnterMemories() {
 void CADV::EnterSoundRoom() {
     soundRoom.SOUNDMODE_Init(extraModes, extraHost_);
     mode = GameMode::kSoundRoom;
+}
+
+void CADV::EnterMovieRoom() {
+    movie.stop();
+    movieRoom.MOVIEMODE_Init(unlockData);
+    mode = GameMode::kMovieRoom;
 }
 
 bool CADV::StartReplay(const std::string& path, ReplayOrigin origin) {
@@ -604,6 +613,8 @@ void CADV::TitleDraw() {
             EnterMemories();
         } else if (outcome.value == GameMode::kSoundRoom) {
             EnterSoundRoom();
+        } else if (outcome.value == GameMode::kMovieRoom) {
+            EnterMovieRoom();
         } else if (ModeAvailable(outcome.value)) {
             mode = outcome.value;
         }

@@ -39,6 +39,7 @@
 #include "screens/extra_mode_config.h"
 #include "screens/history_screen.h"
 #include "screens/memories_screen.h"
+#include "screens/movie_room_screen.h"
 #include "screens/save_load_screen.h"
 #include "screens/sound_room_screen.h"
 #include "screens/system_menu.h"
@@ -149,6 +150,8 @@ public:
     void EnterCgGallery();
     void EnterMemories();
     void EnterSoundRoom();
+    // The movie room: any movie still playing (the opening) stops first.
+    void EnterMovieRoom();
     // Replays a scene of the gallery or the memories: resets the scene and runs the script at
     // path in the scenario mode, whose end comes back to origin's mode. False, with nothing
     // changed, when the script cannot be loaded.
@@ -211,9 +214,10 @@ public:
     ConfirmBox confirmBox;
     // The configuration screen (mode 4).
     ConfigScreen configScreen;
-    // The extra modes: CG gallery (8), memories (9), sound room (12).
+    // The extra modes: CG gallery (8), memories (9), movie room (11), sound room (12).
     CgGalleryScreen cgGallery;
     MemoriesScreen memories;
+    MovieRoomScreen movieRoom;
     SoundRoomScreen soundRoom;
     // The message window, the message font and its glyph cells, and what the text commands
     // keep (speaker table, history, voices).

@@ -376,6 +376,8 @@ int EngineMain(int argc, const char* const* argv) {
         game.EnterMemories();
     } else if (e.options.startScreen == "sound") {
         game.EnterSoundRoom();
+    } else if (e.options.startScreen == "movies") {
+        game.EnterMovieRoom();
     }
     logLine("Enter mainloop");
     const int exitCode = RunMainLoop(e);

@@ -2,6 +2,7 @@
 
 #include "app/cadv.h"
 #include "audio/sound_file.h"
+#include "movie/movie_layer.h"
 
 #include <cstdio>
 
@@ -66,6 +67,35 @@ bool ExtraModeScreenHost::playMusic(const std::string& file) {
 void ExtraModeScreenHost::stopMusic() {
     game_.sound.bgm().stop();
     game_.sound.bgmPlaying = game_.sound.bgmLoop = false;
+}
+
+std::string ExtraModeScreenHost::movieDirectory() const {
+    return game_.movie.directory();
+}
+
+bool ExtraModeScreenHost::movieExists(const std::string& path) {
+    return MovieLayer::fileExists(path);
+}
+
+bool ExtraModeScreenHost::playMovie(const std::string& path) {
+    MovieLayer& movie = game_.movie;
+    if (!movie.open(path)) {
+        return false;
+    }
+    // The movie's soundtrack takes the place of the music; the title starts its music again.
+    stopMusic();
+    movie.play();
+    return true;
+}
+
+bool ExtraModeScreenHost::moviePlaying() const {
+    return game_.movie.active();
+}
+
+void ExtraModeScreenHost::runMovie() {
+    InputDevices* input = game_.input();
+    game_.movie.frame(game_.frame.frameDelta,
+                      input && MovieLayer::skipRequested(*input, game_.frame));
 }
 
 } // namespace kagami

@@ -25,7 +25,7 @@ bool parseNumber(const std::string& text, int64_t min, int64_t max, int64_t& out
 const char* LaunchOptions::usage() {
     return "usage: kagami [--game DIR] [--headless] [--frames N] [--frame-ms MS] [--input FILE]\n"
            "              [--screenshot N:FILE.png]... [--audio-out FILE.wav] [--log-stdout]\n"
-           "              [--start NAME[:LABEL]] [--screen config|cg|memories|sound]\n"
+           "              [--start NAME[:LABEL]] [--screen config|cg|memories|sound|movies]\n"
            "              [--full-redraw] [--frame-stats] [--coverage FILE.json]\n"
            "              [-window] [-full] [-low_movie]\n";
 }
@@ -109,8 +109,8 @@ bool LaunchOptions::parse(int argc, const char* const* argv, std::string& error)
                 return false;
             }
             if (startScreen != "config" && startScreen != "cg" && startScreen != "memories" &&
-                startScreen != "sound") {
-                error = "--screen takes config, cg, memories or sound";
+                startScreen != "sound" && startScreen != "movies") {
+                error = "--screen takes config, cg, memories, sound or movies";
                 return false;
             }
         } else if (arg == "--full-redraw") {

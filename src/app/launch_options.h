@@ -24,7 +24,7 @@ struct LaunchOptions {
     std::string coverageOut;
     std::string startScript; // NAME or NAME:LABEL
     // A system screen to open after start-up instead of the opening: "config", "cg",
-    // "memories" or "sound" (each goes back to the title when left).
+    // "memories", "sound" or "movies" (each goes back to the title when left).
     std::string startScreen;
     // Draw and present every frame whole instead of only what changed (for comparisons).
     bool fullRedraw = false;

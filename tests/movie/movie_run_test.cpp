@@ -1,7 +1,8 @@
 // Movies in the running engine, headless: a movie of colour bands plays in the scenario with
 // its pictures upright at their times and its tone in the recorded sound, then the script goes
 // on; "-low_movie" takes the second directory; Esc or a right click stops the opening; broken
-// and foreign files are refused and the script goes on as after a movie.
+// and foreign files are refused and the script goes on as after a movie; the movie room plays
+// only unlocked movies and comes back to its cards, and leaving it shows the title.
 #include "save/system_data.h"
 #include "support/game_fixture.h"
 #include "support/screen_picture.h"
@@ -239,6 +240,66 @@ TEST(MovieRun, BrokenOrForeignFilesAreRefusedAndTheScriptGoesOn) {
                   c.refused)
             << run.out;
     }
+}
+
+TEST(MovieRun, TheMovieRoomPlaysOnlyUnlockedMoviesAndReturnsToItsCardsThenTheTitle) {
+    GameFixture game("movieroom");
+    // The title is all green, so that it is told apart from the room and the movies.
+    game.writeMinimalGame({{"SYSTEM\\TITLE\\title.png", test::solidPng(0, 255, 0)}});
+    // Movie 1 (magenta) is there but locked; movie 2 (the bands) is unlocked.
+    placeMovie(game, "magenta", "1", "f1add");
+    placeMovie(game, "bands", "1", "f2add");
+    std::vector<uint8_t> unlock(161, 0);
+    unlock[131 + 1] = 1;
+    game.writeFile("data.dat", unlock);
+    // The title's ninth item enters the room, whose cards show from frame 4. Card 0 is
+    // centred at (152, 172), card 1 at (400, 172). The bands play from frame 8, are ended by Esc
+    // at 40, play again from 50 to their end (2 s, about frame 175), and Esc on the cards
+    // leaves for the title.
+    const fs::path timeline = game.dir() / "input.txt";
+    std::ofstream(timeline) << "2 click left 150 528\n"
+                               "5 click left 152 172\n"
+                               "8 click left 400 172\n"
+                               "40 key Escape\n"
+                               "50 click left 400 172\n"
+                               "200 key Escape\n";
+    std::vector<std::string> args = {"--input", timeline.string(), "--audio-out",
+                                     (game.dir() / "out.wav").string()};
+    const struct {
+        int frame;
+        const char* name;
+    } shots[] = {{7, "locked.png"},  {30, "playing.png"}, {45, "stopped.png"},
+                 {100, "again.png"}, {195, "ended.png"},  {210, "title.png"}};
+    for (const auto& shot : shots) {
+        args.insert(args.end(), {"--screenshot", shotArg(game, shot.frame, shot.name)});
+    }
+    const auto run = runEngine(game, 210, args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    const auto picture = [&](const char* name) { return test::readScreenshot(game.dir() / name); };
+    const Rgb kMagenta{255, 0, 255};
+    const Rgb kCardsBackdrop{0x0A, 0x0C, 0x18};
+    for (const char* name : {"locked.png", "stopped.png", "ended.png"}) {
+        SCOPED_TRACE(name);
+        const test::ScreenPicture cards = picture(name);
+        ASSERT_FALSE(cards.empty());
+        EXPECT_TRUE(near(cards.at(10, 300), kCardsBackdrop, 4))
+            << test::describe(cards.at(10, 300));
+        EXPECT_FALSE(near(cards.at(400, 300), kMagenta, 60)) << test::describe(cards.at(400, 300));
+    }
+    expectBands(game.dir() / "playing.png", kRed, kGreen, kBlue);
+    expectBands(game.dir() / "again.png", kRed, kGreen, kBlue);
+    const test::ScreenPicture title = picture("title.png");
+    ASSERT_FALSE(title.empty());
+    EXPECT_TRUE(near(title.at(700, 50), kGreen, 4)) << test::describe(title.at(700, 50));
+
+    // The tone only while the bands play: from frame 8 (128 ms) to the Esc at 640 ms.
+    const std::vector<int16_t> left = leftChannel(game.dir() / "out.wav");
+    EXPECT_LT(toneBetween(left, 0.0, 0.11).rms, 50);
+    const Tone during = toneBetween(left, 0.2, 0.6);
+    EXPECT_GT(during.rms, 1000);
+    EXPECT_NEAR(during.crossings, 800, 40);
+    EXPECT_LT(toneBetween(left, 0.68, 0.78).rms, 50);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
-// The CG gallery, the memories mode and the sound room driven by clicks on a thin host: what
-// shows as unlocked, locked or missing, what a click replays or plays, how long lists and bad
-// counts are kept within the screens, and the way back to the title.
+// The CG gallery, the memories mode, the sound room and the movie room driven by clicks on a thin
+// host: what shows as unlocked, locked or missing, what a click replays or plays, how long lists
+// and bad counts are kept within the screens, and the way back to the title.
 #include "screens/cg_gallery_screen.h"
 #include "screens/memories_screen.h"
+#include "screens/movie_room_screen.h"
 #include "screens/sound_room_screen.h"
 
 #include "core/engine_log.h"
@@ -54,6 +55,15 @@ public:
         return musicFiles.count(file) != 0;
     }
     void stopMusic() override { music.push_back("stop"); }
+    std::string movieDirectory() const override { return "DATA\\2\\"; }
+    bool movieExists(const std::string& path) override { return movieFiles.count(path) != 0; }
+    bool playMovie(const std::string& path) override {
+        movies.push_back(path);
+        playing = path != brokenMovie;
+        return playing;
+    }
+    bool moviePlaying() const override { return playing; }
+    void runMovie() override { ++movieFrames; }
 
     test::FakeInput source;
     InputDevices devices;
@@ -64,6 +74,11 @@ public:
     std::vector<int> sounds;
     std::vector<std::pair<std::string, ReplayOrigin>> replays;
     std::vector<std::string> music;
+    std::set<std::string> movieFiles;
+    std::string brokenMovie;
+    std::vector<std::string> movies;
+    bool playing = false;
+    int movieFrames = 0;
     int titleReturns = 0;
 };
 
@@ -252,6 +267,58 @@ TEST_F(ExtraModesTest, SoundRoomPlaysAndStopsTracksAndShowsMissingFiles) {
     const auto [ex, ey] = centre(SoundRoomScreen::kExitRect);
     click(ex, ey, proc);
     EXPECT_EQ(host.titleReturns, 1);
+}
+
+TEST_F(ExtraModesTest, MovieRoomPlaysOnlyUnlockedMoviesThatExist) {
+    // Movie 1 locked with its file there, 2 unlocked and there, 3 unlocked but missing, 4
+    // unlocked but refused by the player.
+    host.movieFiles = {"DATA\\2\\f1add", "DATA\\2\\f2add", "DATA\\2\\f4add"};
+    host.brokenMovie = "DATA\\2\\f4add";
+    for (int i : {1, 2, 3}) {
+        host.unlock.setMovieFlag(i, true);
+    }
+    EngineLog::instance().clear();
+    MovieRoomScreen room;
+    room.MOVIEMODE_Init(host.unlock);
+    auto proc = [&] { room.MOVIEMODE_Proc(host); };
+    auto clickCard = [&](int index) {
+        const auto [x, y] = centre(MovieRoomScreen::cardRect(index));
+        click(x, y, proc);
+    };
+    using Card = MovieRoomScreen::Card;
+    EXPECT_EQ(room.card(0), Card::kLocked);
+    EXPECT_EQ(room.card(1), Card::kReady);
+    EXPECT_EQ(room.card(8), Card::kLocked);
+
+    clickCard(0);
+    clickCard(2);
+    EXPECT_TRUE(host.movies.empty());
+    EXPECT_TRUE(host.sounds.empty());
+    EXPECT_EQ(room.card(2), Card::kMissing);
+    EXPECT_TRUE(
+        logged("[CADV::MOVIEMODE_Proc : 0] 指定されたファイル(DATA\\2\\f3add)がありません。"));
+
+    clickCard(3);
+    EXPECT_EQ(room.card(3), Card::kBroken);
+    clickCard(1);
+    EXPECT_EQ(host.movies, (std::vector<std::string>{"DATA\\2\\f4add", "DATA\\2\\f2add"}));
+    EXPECT_EQ(host.sounds,
+              (std::vector<int>{MovieRoomScreen::kOkSound, MovieRoomScreen::kOkSound}));
+
+    // While the movie plays the room takes no cancel; the drawing runs the movie.
+    click(400, 300, proc, /*right=*/true);
+    EXPECT_EQ(host.titleReturns, 0);
+    room.MOVIEMODE_Draw(host);
+    EXPECT_EQ(host.movieFrames, 1);
+
+    host.playing = false;
+    room.MOVIEMODE_Draw(host);
+    EXPECT_EQ(host.movieFrames, 1);
+    click(400, 300, proc, /*right=*/true);
+    EXPECT_EQ(host.titleReturns, 1);
+    const auto [x, y] = centre(MovieRoomScreen::kExitRect);
+    click(x, y, proc);
+    EXPECT_EQ(host.titleReturns, 2);
 }
 
 } // namespace

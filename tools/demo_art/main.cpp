@@ -11,6 +11,7 @@
 // 0 on success, 1 when a file cannot be written, 2 on a usage error.
 
 #include "history_art.h"
+#include "movie_room_art.h"
 #include "png_file.h"
 #include "resource/png_encoder.h"
 #include "save_load_art.h"
@@ -909,6 +910,10 @@ int run(const fs::path& outDir) {
     }
     if (!demo_art::writeScreenArt(outDir)) {
         std::fprintf(stderr, "kagami-demo-art: cannot write the system screens' sheets\n");
+        return 1;
+    }
+    if (!demo_art::writeMovieRoomArt(outDir)) {
+        std::fprintf(stderr, "kagami-demo-art: cannot write the movie room's sheet\n");
         return 1;
     }
     if (!writeFile(outDir / "system/textbox/special.bmp", makeSpecialGlyphBmp())) {
