@@ -11,6 +11,11 @@ struct ScreenRect {
     int top = 0;
     int right = 0;
     int bottom = 0;
+
+    // Whether a point lies strictly inside (the edges belong to no button).
+    bool containsStrictly(int x, int y) const {
+        return left < x && x < right && top < y && y < bottom;
+    }
 };
 
 // What every mode reads of the current frame: the time since the previous one, the one-frame

@@ -18,10 +18,6 @@ constexpr uint32_t kLockedColor = 0x303030;
 // How far the hover rim stands out around a card.
 constexpr int kRim = 4;
 
-bool inside(const ScreenRect& r, int x, int y) {
-    return r.left < x && x < r.right && r.top < y && y < r.bottom;
-}
-
 } // namespace
 
 ScreenRect MovieRoomScreen::cardRect(int index) {
@@ -82,11 +78,11 @@ void MovieRoomScreen::MOVIEMODE_Proc(ExtraModeHost& host) {
     }
     hovered_ = -1;
     for (int i = 0; i < kMovieCount; ++i) {
-        if (inside(cardRect(i), frame.cursorX, frame.cursorY)) {
+        if (cardRect(i).containsStrictly(frame.cursorX, frame.cursorY)) {
             hovered_ = i;
         }
     }
-    exitHovered_ = inside(kExitRect, frame.cursorX, frame.cursorY);
+    exitHovered_ = kExitRect.containsStrictly(frame.cursorX, frame.cursorY);
     const ScreenRect mouseOnly{0, 0, -1, -1};
     if (host.Triggered(TriggerKind::kDecide, &mouseOnly)) {
         if (exitHovered_) {

@@ -19,10 +19,6 @@ constexpr uint32_t kHoveredRow = 0x4A5C98;
 constexpr uint32_t kPlayingRow = 0xFFB060;
 constexpr uint32_t kMissingRow = 0x303030;
 
-bool inside(const ScreenRect& r, int x, int y) {
-    return r.left < x && x < r.right && r.top < y && y < r.bottom;
-}
-
 } // namespace
 
 ScreenRect SoundRoomScreen::rowRect(int row) {
@@ -81,11 +77,11 @@ void SoundRoomScreen::SOUNDMODE_Proc(ExtraModeHost& host) {
     }
     hovered_ = -1;
     for (int i = 0; i < static_cast<int>(tracks_.size()); ++i) {
-        if (inside(rowRect(i), frame.cursorX, frame.cursorY)) {
+        if (rowRect(i).containsStrictly(frame.cursorX, frame.cursorY)) {
             hovered_ = i;
         }
     }
-    exitHovered_ = inside(kExitRect, frame.cursorX, frame.cursorY);
+    exitHovered_ = kExitRect.containsStrictly(frame.cursorX, frame.cursorY);
     const ScreenRect mouseOnly{0, 0, -1, -1};
     if (host.Triggered(TriggerKind::kDecide, &mouseOnly)) {
         if (exitHovered_) {

@@ -21,10 +21,6 @@ constexpr uint32_t kDimText = 0xFF707070;
 // How far above its place the panel starts, out of sight.
 constexpr float kHiddenOffset = -(SystemMenu::kTop + SystemMenu::kItemHeight + 24);
 
-bool inside(const ScreenRect& r, int x, int y) {
-    return r.left < x && x < r.right && r.top < y && y < r.bottom;
-}
-
 } // namespace
 
 ScreenRect SystemMenu::itemRect(int item) {
@@ -85,7 +81,7 @@ SystemMenu::Action SystemMenu::run(InputDevices& input, const FrameInput& frame)
     lastMouseY_ = frame.cursorY;
     int pointed = -1;
     for (int i = 0; i < kItemCount && frame.cursorInside; ++i) {
-        if (inside(itemRect(i), frame.cursorX, frame.cursorY)) {
+        if (itemRect(i).containsStrictly(frame.cursorX, frame.cursorY)) {
             pointed = i;
         }
     }

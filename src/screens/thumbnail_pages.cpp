@@ -25,10 +25,6 @@ constexpr int kFrameMargin = 8;
 // Thumbnails per row: 4, 4, 2.
 constexpr int kRowStarts[] = {0, 4, 8, 10};
 
-bool inside(const ScreenRect& r, int x, int y) {
-    return r.left < x && x < r.right && r.top < y && y < r.bottom;
-}
-
 } // namespace
 
 ScreenRect ThumbnailPages::slotRect(int slot) {
@@ -126,11 +122,11 @@ void ThumbnailPages::logic(ExtraModeHost& host) {
     const int y = frame.cursorY;
     hoveredSlot_ = -1;
     for (int s = 0; s < kSlots; ++s) {
-        if (slots_[s] != Slot::kEmpty && inside(slotRect(s), x, y)) {
+        if (slots_[s] != Slot::kEmpty && slotRect(s).containsStrictly(x, y)) {
             hoveredSlot_ = s;
         }
     }
-    exitHovered_ = inside(kExitRect, x, y);
+    exitHovered_ = kExitRect.containsStrictly(x, y);
     const ScreenRect mouseOnly{0, 0, -1, -1};
     if (host.Triggered(TriggerKind::kDecide, &mouseOnly)) {
         if (exitHovered_) {
@@ -139,7 +135,7 @@ void ThumbnailPages::logic(ExtraModeHost& host) {
             return;
         }
         for (int p = 0; p < pageCount_; ++p) {
-            if (inside(pageButtonRect(p), x, y)) {
+            if (pageButtonRect(p).containsStrictly(x, y)) {
                 showPage(p);
                 return;
             }
