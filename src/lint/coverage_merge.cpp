@@ -7,23 +7,34 @@
 namespace kagami {
 namespace {
 
+struct Member;
+
 // Just enough JSON for the report: objects, arrays, strings, integers, true/false/null.
+// Objects keep their members in order; the member type is completed below, as a vector of a
+// pair holding the type being defined is refused by some compilers.
 struct Value {
     enum class Type { Null, Bool, Number, String, Array, Object } type = Type::Null;
     long long number = 0;
     std::string text;
     std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;
+    std::vector<Member> members;
 
-    const Value* member(const std::string& name) const {
-        for (const auto& [key, value] : members) {
-            if (key == name) {
-                return &value;
-            }
-        }
-        return nullptr;
-    }
+    const Value* member(const std::string& name) const;
 };
+
+struct Member {
+    std::string key;
+    Value value;
+};
+
+const Value* Value::member(const std::string& name) const {
+    for (const auto& [key, value] : members) {
+        if (key == name) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
 
 class Parser {
 public:
@@ -153,7 +164,7 @@ private:
                 if (!value(member, depth + 1)) {
                     return false;
                 }
-                out.members.emplace_back(std::move(key), std::move(member));
+                out.members.push_back(Member{std::move(key), std::move(member)});
                 space();
                 if (pos_ < text_.size() && text_[pos_] == ',') {
                     ++pos_;
