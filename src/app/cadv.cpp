@@ -83,11 +83,11 @@ void storeSound(SaveRecord& record, const SoundChannels::Saved& saved) {
 
 // The line of a token: the number of the last line marker before it ("@LINE" "\n" <n>), or 1.
 int lineOfToken(const ScriptReader& reader, int position) {
-    const std::vector<std::string>& tokens = reader.Tokens();
+    const TokenStream& tokens = reader.Tokens();
     for (int i = std::min(position, static_cast<int>(tokens.size())) - 1; i >= 0; --i) {
-        if (tokens[static_cast<size_t>(i)] == ScriptReader::kLineMarker &&
+        if (tokens.equals(static_cast<size_t>(i), ScriptReader::kLineMarker) &&
             static_cast<size_t>(i) + 2 < tokens.size()) {
-            return std::atoi(tokens[static_cast<size_t>(i) + 2].c_str());
+            return std::atoi(tokens.at(static_cast<size_t>(i) + 2).c_str());
         }
     }
     return 1;

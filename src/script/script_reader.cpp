@@ -15,12 +15,23 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// One pass over the bytes of a file whose text already ends with CR LF. The bytes are never
+// One pass over the bytes of a file and the CR LF that ends its last line (read as if appended,
+// so that a long script is never copied to add it). The bytes are never
 // decoded: every byte that matters here (quote, blank, slash, CR, LF) is below 0x40 and so
 // cannot be the second byte of a Shift-JIS character.
-std::vector<std::string> cutTokens(std::string_view text) {
+void cutTokens(std::string_view file, TokenStream& out) {
     constexpr size_t kMaxTokenLength = ScriptReader::kTokenBufferSize - 1;
-    std::vector<std::string> out;
+    // Every token ends at a blank or a line end, and each line end adds one marker at most.
+    const auto count = [file](char c) {
+        return static_cast<size_t>(std::count(file.begin(), file.end(), c));
+    };
+    const size_t lineEnds = count('\n') + 1;
+    out.clear();
+    out.reserve(file.size(), count(' ') + count('\t') + lineEnds, lineEnds);
+    const size_t end = file.size() + 2;
+    const auto byteAt = [file](size_t p) {
+        return p < file.size() ? file[p] : p == file.size() ? '\r' : '\n';
+    };
     std::string buffer;
     buffer.reserve(kMaxTokenLength);
     bool inQuote = false;
@@ -31,14 +42,14 @@ std::vector<std::string> cutTokens(std::string_view text) {
     int line = 1;
 
     auto emit = [&out, &buffer] {
-        out.push_back(buffer);
+        out.append(buffer);
         buffer.clear();
     };
 
     size_t p = 0;
-    while (p < text.size()) {
-        const char c = text[p];
-        const char n = p + 1 < text.size() ? text[p + 1] : '\0';
+    while (p < end) {
+        const char c = byteAt(p);
+        const char n = p + 1 < end ? byteAt(p + 1) : '\0';
 
         if (!inComment) {
             if (c == '"') {
@@ -67,11 +78,7 @@ std::vector<std::string> cutTokens(std::string_view text) {
             }
             if (!buffer.empty() || spacePending) {
                 emit();
-                out.emplace_back(ScriptReader::kLineEnd);
-                out.emplace_back(ScriptReader::kLineMarker);
-                out.emplace_back(ScriptReader::kLineEnd);
-                out.push_back(std::to_string(line));
-                out.emplace_back(ScriptReader::kLineEnd);
+                out.appendLineMarker(line);
             }
             buffer.clear();
             inComment = false;
@@ -107,15 +114,19 @@ std::vector<std::string> cutTokens(std::string_view text) {
         ++p;
     }
     // Whatever an unterminated quote collected is never emitted: the file ended inside it.
-    return out;
 }
 
 } // namespace
 
 std::vector<std::string> ScriptReader::Tokenize(std::string_view fileText) {
-    std::string text(fileText);
-    text += "\r\n";
-    return cutTokens(text);
+    TokenStream stream;
+    cutTokens(fileText, stream);
+    std::vector<std::string> tokens;
+    tokens.reserve(stream.size());
+    for (size_t i = 0; i < stream.size(); ++i) {
+        tokens.push_back(stream.at(i));
+    }
+    return tokens;
 }
 
 void ScriptReader::clearStream() {
@@ -124,24 +135,23 @@ void ScriptReader::clearStream() {
     position_ = 0;
 }
 
-void ScriptReader::takeText(std::string_view textWithLineEnd) {
-    tokens_ = cutTokens(textWithLineEnd);
+void ScriptReader::takeText(std::string_view fileText) {
+    cutTokens(fileText, tokens_);
     assert(tokens_.size() < static_cast<size_t>(INT_MAX) && "token stream too long to index");
     tokenCount_ = static_cast<int>(tokens_.size());
     // The entry at tokenCount is read once as the empty token that ends the stream.
-    tokens_.emplace_back();
+    tokens_.append("");
     position_ = 0;
 }
 
 int ScriptReader::SourceLine() const {
     for (int i = std::max(position_, 0); i < tokenCount_; ++i) {
-        if (tokens_[static_cast<size_t>(i)] != kLineMarker) {
+        if (!tokens_.equals(static_cast<size_t>(i), kLineMarker)) {
             continue;
         }
         for (int j = i + 1; j < tokenCount_; ++j) {
-            const std::string& token = tokens_[static_cast<size_t>(j)];
-            if (token != kLineEnd) {
-                return parseSaturated(token) - 1;
+            if (!tokens_.equals(static_cast<size_t>(j), kLineEnd)) {
+                return parseSaturated(tokens_.at(static_cast<size_t>(j))) - 1;
             }
         }
         break;
@@ -160,13 +170,10 @@ bool ScriptReader::Load(const std::string& path) {
         return false;
     }
     const auto fileSize = static_cast<size_t>(size);
-    // Room for the file and the CR LF that ends its last line.
-    std::string text(fileSize + 2, '\0');
+    std::string text(fileSize, '\0');
     if (archive_->read(path, text.data(), fileSize) != size) {
         return false;
     }
-    text[fileSize] = '\r';
-    text[fileSize + 1] = '\n';
     takeText(text);
     return true;
 }
@@ -174,9 +181,7 @@ bool ScriptReader::Load(const std::string& path) {
 void ScriptReader::LoadFromText(const std::string& fileName, const std::string& text) {
     clearStream();
     fileName_ = fileName;
-    std::string withLineEnd = text;
-    withLineEnd += "\r\n";
-    takeText(withLineEnd);
+    takeText(text);
 }
 
 std::string ScriptReader::NextToken() {
@@ -190,7 +195,7 @@ std::string ScriptReader::NextToken() {
         if (position_ < 0 || position_ > tokenCount_) {
             token = kEndOfStream;
         } else {
-            token = tokens_[static_cast<size_t>(position_)];
+            token = tokens_.at(static_cast<size_t>(position_));
             ++position_;
             if (token == kLineMarker) {
                 ++markersWaiting;
@@ -222,22 +227,20 @@ int ScriptReader::FindLabel(const std::string& target, bool clickableMode) {
     bool outOfScope = false;
 
     for (int i = position_ < 0 ? 0 : position_; i < tokenCount_; ++i) {
-        const std::string& token = tokens_[static_cast<size_t>(i)];
-        if (clickableMode && token == "]") {
+        if (clickableMode && tokens_.equals(static_cast<size_t>(i), "]")) {
             outOfScope = true;
         }
-        if (token == wanted) {
+        if (tokens_.equals(static_cast<size_t>(i), wanted)) {
             position_ = i + 1;
             return outOfScope ? 1 : 0;
         }
     }
     const int last = static_cast<int>(tokens_.size()) - 1;
     for (int i = position_ - 1 < last ? position_ - 1 : last; i >= 0; --i) {
-        const std::string& token = tokens_[static_cast<size_t>(i)];
-        if (clickableMode && token.find('[', 1) != std::string::npos) {
+        if (clickableMode && tokens_.at(static_cast<size_t>(i)).find('[', 1) != std::string::npos) {
             outOfScope = true;
         }
-        if (token == wanted) {
+        if (tokens_.equals(static_cast<size_t>(i), wanted)) {
             position_ = i + 1;
             return outOfScope ? 1 : 0;
         }

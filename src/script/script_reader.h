@@ -1,5 +1,7 @@
 #pragma once
 
+#include "script/token_stream.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,8 +21,8 @@ class ScriptReader {
 public:
     // Tokens longer than kTokenBufferSize - 1 bytes keep their first kTokenBufferSize - 1 bytes.
     static constexpr size_t kTokenBufferSize = 4096;
-    static constexpr std::string_view kLineEnd = "\n";
-    static constexpr std::string_view kLineMarker = "@LINE";
+    static constexpr std::string_view kLineEnd = TokenStream::kLineEnd;
+    static constexpr std::string_view kLineMarker = TokenStream::kLineMarker;
     // Returned by NextToken past the end of the stream.
     static constexpr std::string_view kEndOfStream = "EOF";
 
@@ -61,7 +63,7 @@ public:
     // Number of tokens cut from the file; -1 after a failed load.
     int TokenCount() const { return tokenCount_; }
     // The stream: TokenCount tokens and one empty string after them (empty after a failed load).
-    const std::vector<std::string>& Tokens() const { return tokens_; }
+    const TokenStream& Tokens() const { return tokens_; }
 
     // Searches for the label named by target: the target's first character (the sigil, not
     // checked) is dropped and ":" appended, so "*start" looks for the token "start:". The
@@ -81,12 +83,12 @@ public:
 private:
     // Resets the stream to the empty one of a failed load.
     void clearStream();
-    // Tokenizes bytes that already end with the appended CR LF and makes them the stream.
-    void takeText(std::string_view textWithLineEnd);
+    // Tokenizes file text (a CR LF taken as appended) and makes it the stream.
+    void takeText(std::string_view fileText);
 
     const PkdArchive* archive_ = nullptr;
     int position_ = 0;
-    std::vector<std::string> tokens_;
+    TokenStream tokens_;
     std::string fileName_;
     int tokenCount_ = -1;
     int lineNumber_ = 0;

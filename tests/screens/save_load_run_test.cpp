@@ -91,9 +91,9 @@ bool readRecord(const fs::path& path, SaveRecord& record) {
 int textToken(int n) {
     ScriptReader reader;
     reader.LoadFromText("SCP\\main.scp", kScript);
-    const std::vector<std::string>& tokens = reader.Tokens();
+    const TokenStream& tokens = reader.Tokens();
     for (size_t i = 0; i < tokens.size(); ++i) {
-        if (tokens[i].rfind("@text", 0) == 0 && n-- == 0) {
+        if (tokens.at(i).rfind("@text", 0) == 0 && n-- == 0) {
             return static_cast<int>(i);
         }
     }

@@ -8,9 +8,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -105,6 +108,60 @@ TEST(ScriptReaderTokenize, CutsFileTextIntoTokens) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ScriptReader::Tokenize(c.input), expand(c.expected));
     }
+}
+
+// The peak resident memory of this process so far, in KiB (VmHWM), or -1.
+long peakResidentKib() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib;
+}
+
+// Blank lines after a line ending in a space each end a statement, so every one of them is six
+// tokens. Kept as strings they cost about a hundred times the script's size.
+TEST(ScriptReaderMemory, AScriptOfBlankLinesCostsAFewTimesItsSize) {
+    const std::string script = " " + [] {
+        std::string lines;
+        for (int i = 0; i < 1'500'000; ++i) {
+            lines += "\r\n";
+        }
+        return lines;
+    }();
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's shadow of the buffers comes on top.
+    constexpr long kTimesItsSize = 6;
+#else
+    constexpr long kTimesItsSize = 5;
+#endif
+    // A child of its own, so that the peak it reads is this load's and nothing earlier's.
+    const pid_t pid = fork();
+    ASSERT_NE(pid, -1);
+    if (pid == 0) {
+        const long before = peakResidentKib();
+        ScriptReader reader;
+        reader.LoadFromText("SCP\\blank.scp", script);
+        const long grown = (peakResidentKib() - before) * 1024;
+        const bool ok = before > 0 && reader.TokenCount() == 9'000'006 &&
+                        grown < kTimesItsSize * static_cast<long>(script.size());
+        if (!ok || std::getenv("KAGAMI_SHOW_MEMORY") != nullptr) {
+            std::fprintf(stderr, "tokens %d, grown %ld bytes for a script of %zu\n",
+                         reader.TokenCount(), grown, script.size());
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(ScriptReaderNextToken, ReturnsLineEndsAndAnnouncesLines) {

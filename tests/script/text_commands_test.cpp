@@ -129,7 +129,7 @@ TEST_F(TextCommandsTest, TextStatementShowsAPage) {
     EXPECT_STREQ(game.message.voices.names[1], "v02");
     EXPECT_TRUE(game.message.voices.pending);
     EXPECT_EQ(game.message.resumeFile, "SCP\\t.scp");
-    EXPECT_EQ(game.script().Tokens()[game.message.resumeToken], "@text,3,v01,v02");
+    EXPECT_EQ(game.script().Tokens().at(game.message.resumeToken), "@text,3,v01,v02");
     ASSERT_EQ(game.message.history.count(), 1);
     EXPECT_EQ(utf8(game.message.history.entry(0).name), "茜");
     EXPECT_EQ(utf8(game.message.history.entry(0).lines[1]), "二行目");

@@ -1,0 +1,100 @@
+#include "script/token_stream.h"
+
+#include <algorithm>
+#include <cassert>
+#include <climits>
+
+namespace kagami {
+
+void TokenStream::clear() {
+    bytes_.clear();
+    ends_.clear();
+    markers_.clear();
+    lineRuns_.clear();
+    size_ = 0;
+}
+
+void TokenStream::reserve(size_t tokenBytes, size_t tokens, size_t lines) {
+    bytes_.reserve(tokenBytes);
+    ends_.reserve(tokens);
+    markers_.reserve(lines);
+}
+
+void TokenStream::append(std::string_view token) {
+    assert(bytes_.size() + token.size() <= UINT32_MAX && "script too large for the token stream");
+    bytes_.append(token);
+    ends_.push_back(static_cast<uint32_t>(bytes_.size()));
+    ++size_;
+}
+
+void TokenStream::appendLineMarker(int nextLine) {
+    assert(size_ + kMarkerTokens <= INT_MAX && "token stream too long to index");
+    const auto marker = static_cast<uint32_t>(markers_.size());
+    if (lineRuns_.empty() ||
+        static_cast<int64_t>(lineRuns_.back().line) + (marker - lineRuns_.back().firstMarker) !=
+            nextLine) {
+        lineRuns_.push_back({marker, nextLine});
+    }
+    markers_.push_back(static_cast<uint32_t>(size_));
+    size_ += kMarkerTokens;
+}
+
+TokenStream::Place TokenStream::locate(size_t index) const {
+    assert(index < size_ && "token index past the stream");
+    // The markers that start at or before index; all but possibly the last lie wholly before it.
+    const auto after = std::upper_bound(markers_.begin(), markers_.end(), index);
+    const auto before = static_cast<size_t>(after - markers_.begin());
+    if (before > 0) {
+        const size_t start = markers_[before - 1];
+        if (index < start + kMarkerTokens) {
+            return {static_cast<int64_t>(before - 1), index - start};
+        }
+    }
+    return {-1, index - before * kMarkerTokens};
+}
+
+int TokenStream::lineOfMarker(size_t marker) const {
+    const auto after =
+        std::upper_bound(lineRuns_.begin(), lineRuns_.end(), marker,
+                         [](size_t m, const LineRun& run) { return m < run.firstMarker; });
+    assert(after != lineRuns_.begin() && "every marker lies in a line run");
+    const LineRun& run = *(after - 1);
+    return static_cast<int>(run.line + static_cast<int64_t>(marker - run.firstMarker));
+}
+
+std::string_view TokenStream::stored(size_t index) const {
+    const size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(bytes_).substr(begin, ends_[index] - begin);
+}
+
+std::string TokenStream::at(size_t index) const {
+    const Place place = locate(index);
+    if (place.marker < 0) {
+        return std::string(stored(place.index));
+    }
+    switch (place.index) {
+    case 1:
+        return std::string(kLineMarker);
+    case 3:
+        return std::to_string(lineOfMarker(static_cast<size_t>(place.marker)));
+    default:
+        return std::string(kLineEnd);
+    }
+}
+
+bool TokenStream::equals(size_t index, std::string_view text) const {
+    const Place place = locate(index);
+    if (place.marker < 0) {
+        return stored(place.index) == text;
+    }
+    switch (place.index) {
+    case 1:
+        return text == kLineMarker;
+    case 3:
+        return text == std::to_string(lineOfMarker(static_cast<size_t>(place.marker)));
+    default:
+        return text == kLineEnd;
+    }
+}
+
+} // namespace kagami

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kagami {
+
+// The token stream of one loaded script, stored compactly: the script reader builds it once per
+// load and reads it by index. Every line that produced tokens ends with the five tokens of a line
+// marker ("\n" "@LINE" "\n" <next line number> "\n"); those are kept as the marker's stream index
+// (the line numbers as runs of consecutive lines) instead of five strings, and the other tokens as
+// their bytes in one buffer with an end offset each. A script of many short lines so costs a few
+// times its size, not a hundred.
+//
+// Indexes are those of the flat stream, marker tokens included: saved games store them.
+class TokenStream {
+public:
+    static constexpr std::string_view kLineEnd = "\n";
+    static constexpr std::string_view kLineMarker = "@LINE";
+    // Tokens in a line-marker group: "\n" "@LINE" "\n" <number> "\n".
+    static constexpr size_t kMarkerTokens = 5;
+
+    void clear();
+    // Room for a text of this many bytes, so that building it never moves what is already stored
+    // (a moved vector briefly costs twice its size). Upper bounds, read from the text itself.
+    void reserve(size_t tokenBytes, size_t tokens, size_t lines);
+    void append(std::string_view token);
+    // Appends the five tokens of a line marker announcing nextLine.
+    void appendLineMarker(int nextLine);
+
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // The token at index (below size()).
+    std::string at(size_t index) const;
+    // Whether the token at index is text, without building a string.
+    bool equals(size_t index, std::string_view text) const;
+
+private:
+    // Markers from firstMarker on announce line, line + 1, … until the next run.
+    struct LineRun {
+        uint32_t firstMarker;
+        int32_t line;
+    };
+    // Where a token lives: marker >= 0 with the token's place in that marker's group, or
+    // marker == -1 with its index among the stored tokens.
+    struct Place {
+        int64_t marker;
+        size_t index;
+    };
+    Place locate(size_t index) const;
+    int lineOfMarker(size_t marker) const;
+    std::string_view stored(size_t index) const;
+
+    std::string bytes_;
+    std::vector<uint32_t> ends_;    // end offset in bytes_ of each stored token
+    std::vector<uint32_t> markers_; // stream index of each marker's first "\n"
+    std::vector<LineRun> lineRuns_;
+    size_t size_ = 0;
+};
+
+} // namespace kagami
