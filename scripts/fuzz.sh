@@ -4,9 +4,10 @@
 #   scripts/fuzz.sh --runs N [TARGET...]                    a short fixed run of each target
 #   scripts/fuzz.sh --list                                  the targets
 # Targets and their seeds: tests/fuzz/fuzz_*.cpp, tests/fuzz/corpus/TARGET (seeds made by
-# kagami-fuzz-seeds; fuzz_bmp also holds the demo's special-glyph sheet from kagami-demo-art), tests/fuzz/dict/TARGET.dict, and tests/fuzz/regressions/TARGET (inputs
-# that once failed; each run replays them first). New corpus entries go to
-# build-fuzz/corpus/TARGET, failing inputs to build-fuzz/artifacts/TARGET/.
+# kagami-fuzz-seeds; fuzz_bmp also holds the demo's special-glyph sheet from kagami-demo-art;
+# the sound and movie seeds come from tests/fuzz/make_media_seeds.sh), tests/fuzz/dict/TARGET.dict,
+# and tests/fuzz/regressions/TARGET (inputs that once failed; each run replays them first).
+# New corpus entries go to build-fuzz/corpus/TARGET, failing inputs to build-fuzz/artifacts/TARGET/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -14,7 +15,7 @@ root=$(pwd)
 # Absolute paths throughout: some targets change into a scratch directory while they run.
 build=$(realpath -m "${KAGAMI_FUZZ_BUILD:-build-fuzz}")
 targets=(fuzz_pkd_archive fuzz_png fuzz_bmp fuzz_system_files fuzz_extra_mode_config
-         fuzz_input_timeline fuzz_script fuzz_save_slot fuzz_lint)
+         fuzz_input_timeline fuzz_script fuzz_save_slot fuzz_lint fuzz_wav fuzz_ogg fuzz_movie)
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
