@@ -18,8 +18,6 @@ namespace {
 
 using M = CommandMatch;
 using B = ArgumentBlock;
-constexpr bool kEnd = true;
-constexpr bool kCont = false;
 
 // The command table in dispatch order.
 constexpr CommandEntry kCommands[] = {
