@@ -394,6 +394,7 @@ void CADV::ReturnToTitle() {
     for (int i = 0; i < SoundChannels::kVoiceCount; ++i) {
         sound.voice(i).stop();
     }
+    sound.stopEffects();
     characters.cancelTransitions();
     for (int slot = 0; slot < CharacterLayers::kSlots; ++slot) {
         for (int channel = 0; channel < CharacterLayers::kChannels; ++channel) {
@@ -861,6 +862,10 @@ bool CADV::LoadSlot(int slot) {
         return false;
     }
     messageText.history.clear();
+    // A loaded game is read from its page: skipping or auto-advancing past it is not what the
+    // player asked for.
+    scenario.skipMode = false;
+    scenario.autoMode = false;
     mode = GameMode::kScenario;
     return true;
 }

@@ -99,9 +99,9 @@ public:
     // The interpreter: runs statements until one ends the frame. Called by the scenario logic
     // when nothing is waited for.
     void RunScript();
-    // Leaves the scenario for the title screen: the music and the voices stop, the character
-    // slots, the clickable areas, the rollback flag and the system menu are reset and the read
-    // marks are saved. The title starts again with its music.
+    // Leaves the scenario for the title screen: the music, the effects and the voices stop, the
+    // character slots, the clickable areas, the rollback flag and the system menu are reset and
+    // the read marks are saved. The title starts again with its music.
     void ReturnToTitle();
     // Enters the title screen (mode 6) in its first state.
     void EnterTitle();
@@ -140,8 +140,8 @@ public:
     // could not be written.
     bool SaveSlot(int slot);
     // `loadSlot`: reads and checks the slot, rebuilds the game from it, empties the message
-    // history and resumes the scenario at the saved text. False, with the game untouched, for a
-    // missing, broken, foreign or hostile slot file.
+    // history, ends skip and auto mode and resumes the scenario at the saved text. False, with
+    // the game untouched, for a missing, broken, foreign or hostile slot file.
     bool LoadSlot(int slot);
     // Ends a replayed scene and returns to the gallery or the memories screen it came from.
     void LeaveReplay(ReplayOrigin origin);

@@ -196,6 +196,14 @@ void SoundChannels::fadeBeforeRestore() {
     }
 }
 
+void SoundChannels::stopEffects() {
+    for (WaveSound& effect : se_) {
+        effect.stop();
+    }
+    sePlaying.fill(false);
+    seLoop.fill(false);
+}
+
 void SoundChannels::restore(const Saved& saved) {
     bgmPlaying = bgmLoop = false;
     sePlaying.fill(false);

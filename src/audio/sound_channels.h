@@ -98,6 +98,9 @@ public:
     // Before a saved game is taken over: the music and every playing effect and voice start a
     // fade-out.
     void fadeBeforeRestore();
+    // Leaving the scenario for the title: every effect slot stops (a looping one would go on
+    // under the title for ever) and none counts as playing; the slots keep their sounds.
+    void stopEffects();
     // Takes over a saved game's sound: the music is opened again (and played when it was
     // playing), every effect slot is loaded again and replayed when it was looping.
     void restore(const Saved& saved);

@@ -194,6 +194,19 @@ TEST_F(SoundScenario, EffectPlayRestartsASoundingEffect) {
     EXPECT_EQ(test::rms(mix, restart + at(1.01), frames(), 1), 0.0);
 }
 
+// The title never goes on with the scenario's sounds: a looping effect stops with the music.
+TEST_F(SoundScenario, ReturningToTheTitleStopsTheEffects) {
+    run("@bgm_play music.ogg\r\n"
+        "@se_load 0,tone.wav\r\n"
+        "@se_loop 0\r\n"
+        "@wait 500\r\n"
+        "@QUIT_TO_OP\r\n",
+        150);
+    EXPECT_GT(test::rms(mix, at(0.1), at(0.4), 1), 4000.0);
+    EXPECT_EQ(test::rms(mix, at(1.0), frames(), 1), 0.0);
+    EXPECT_EQ(leftRms(at(1.0), frames()), 0.0);
+}
+
 TEST_F(SoundScenario, SoundsSwitchedOffInTheSettingsAreSilent) {
     SystemData settings;
     settings.resetSystemData();

@@ -224,6 +224,16 @@ TEST_F(SaveLoadRun, LoadingTheSlotReturnsToThePage) {
     EXPECT_TRUE(std::equal(saved.bytes().begin(), saved.bytes().end(), again.bytes().begin()));
 }
 
+TEST_F(SaveLoadRun, LoadingASlotEndsAutoMode) {
+    // Save on page two, switch auto mode on (the page advances after the 4 s delay of the
+    // default speed), then load the slot: page two waits for the player again.
+    const std::string timeline = kToPageTwo + "70 key 1\n75 click left " + cellPoint(3) +
+                                 "\n80 key Escape\n85 key 4\n400 key 2\n405 click left " +
+                                 cellPoint(3) + "\n";
+    const auto result = run(timeline, 750);
+    EXPECT_EQ(count(result.out, "$[2] (0) -> (1)"), 1u) << result.out;
+}
+
 TEST_F(SaveLoadRun, OverwriteAsksFirstAndNoKeepsTheSlot) {
     // Slot 0 saved on page one; on page two the same slot asks: Escape answers no, then yes.
     const std::string noYes = "20 key 1\n25 click left " + cellPoint(0) +
