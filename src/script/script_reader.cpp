@@ -225,25 +225,37 @@ int ScriptReader::FindLabel(const std::string& target, bool clickableMode) {
     }
     const std::string wanted = target.substr(1) + ":";
     bool outOfScope = false;
+    // Line markers never match: a label ends with ':', and no marker token is "]" or holds "[".
+    const auto found = [&](size_t index) {
+        position_ = static_cast<int>(index) + 1;
+        return outOfScope ? 1 : 0;
+    };
 
-    for (int i = position_ < 0 ? 0 : position_; i < tokenCount_; ++i) {
-        if (clickableMode && tokens_.equals(static_cast<size_t>(i), "]")) {
-            outOfScope = true;
-        }
-        if (tokens_.equals(static_cast<size_t>(i), wanted)) {
-            position_ = i + 1;
-            return outOfScope ? 1 : 0;
-        }
+    const size_t ahead = tokens_.scanForward(static_cast<size_t>(std::max(position_, 0)),
+                                             static_cast<size_t>(std::max(tokenCount_, 0)),
+                                             [&](size_t, std::string_view token) {
+                                                 if (clickableMode && token == "]") {
+                                                     outOfScope = true;
+                                                 }
+                                                 return token == wanted;
+                                             });
+    if (ahead != TokenStream::npos) {
+        return found(ahead);
     }
     const int last = static_cast<int>(tokens_.size()) - 1;
-    for (int i = position_ - 1 < last ? position_ - 1 : last; i >= 0; --i) {
-        if (clickableMode && tokens_.at(static_cast<size_t>(i)).find('[', 1) != std::string::npos) {
-            outOfScope = true;
-        }
-        if (tokens_.equals(static_cast<size_t>(i), wanted)) {
-            position_ = i + 1;
-            return outOfScope ? 1 : 0;
-        }
+    const int from = std::min(position_ - 1, last);
+    if (from < 0) {
+        return -1;
+    }
+    const size_t behind =
+        tokens_.scanBackward(static_cast<size_t>(from), [&](size_t, std::string_view token) {
+            if (clickableMode && token.find('[', 1) != std::string_view::npos) {
+                outOfScope = true;
+            }
+            return token == wanted;
+        });
+    if (behind != TokenStream::npos) {
+        return found(behind);
     }
     return -1;
 }

@@ -39,11 +39,15 @@ void TokenStream::appendLineMarker(int nextLine) {
     size_ += kMarkerTokens;
 }
 
+size_t TokenStream::markersUpTo(size_t index) const {
+    return static_cast<size_t>(std::upper_bound(markers_.begin(), markers_.end(), index) -
+                               markers_.begin());
+}
+
 TokenStream::Place TokenStream::locate(size_t index) const {
     assert(index < size_ && "token index past the stream");
     // The markers that start at or before index; all but possibly the last lie wholly before it.
-    const auto after = std::upper_bound(markers_.begin(), markers_.end(), index);
-    const auto before = static_cast<size_t>(after - markers_.begin());
+    const size_t before = markersUpTo(index);
     if (before > 0) {
         const size_t start = markers_[before - 1];
         if (index < start + kMarkerTokens) {

@@ -38,6 +38,14 @@ public:
     // Whether the token at index is text, without building a string.
     bool equals(size_t index, std::string_view text) const;
 
+    // Visits the tokens that are not part of a line marker, from index from up to before to,
+    // calling visit(index, text) until it returns true; returns that index, or npos. Each step
+    // costs the same whatever the length of the stream (label searches run over whole scripts).
+    template <typename Visit> size_t scanForward(size_t from, size_t to, Visit visit) const;
+    // The same downwards, from index from (below size()) to index 0.
+    template <typename Visit> size_t scanBackward(size_t from, Visit visit) const;
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
 private:
     // Markers from firstMarker on announce line, line + 1, … until the next run.
     struct LineRun {
@@ -53,6 +61,8 @@ private:
     Place locate(size_t index) const;
     int lineOfMarker(size_t marker) const;
     std::string_view stored(size_t index) const;
+    // The number of markers that start at or before index.
+    size_t markersUpTo(size_t index) const;
 
     std::string bytes_;
     std::vector<uint32_t> ends_;    // end offset in bytes_ of each stored token
@@ -60,5 +70,46 @@ private:
     std::vector<LineRun> lineRuns_;
     size_t size_ = 0;
 };
+
+template <typename Visit>
+size_t TokenStream::scanForward(size_t from, size_t to, Visit visit) const {
+    to = to < size_ ? to : size_;
+    size_t marker = markersUpTo(from);
+    size_t index = from;
+    if (marker > 0 && index < markers_[marker - 1] + kMarkerTokens) {
+        index = markers_[marker - 1] + kMarkerTokens;
+    }
+    while (index < to) {
+        if (marker < markers_.size() && index == markers_[marker]) {
+            index += kMarkerTokens;
+            ++marker;
+            continue;
+        }
+        if (visit(index, stored(index - marker * kMarkerTokens))) {
+            return index;
+        }
+        ++index;
+    }
+    return npos;
+}
+
+template <typename Visit> size_t TokenStream::scanBackward(size_t from, Visit visit) const {
+    if (from >= size_) {
+        return npos;
+    }
+    size_t marker = markersUpTo(from);
+    for (size_t index = from;; --index) {
+        if (marker > 0 && index < markers_[marker - 1] + kMarkerTokens) {
+            // Inside the marker: on to the token before it.
+            index = markers_[marker - 1];
+            --marker;
+        } else if (visit(index, stored(index - marker * kMarkerTokens))) {
+            return index;
+        }
+        if (index == 0) {
+            return npos;
+        }
+    }
+}
 
 } // namespace kagami

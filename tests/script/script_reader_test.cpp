@@ -285,6 +285,41 @@ TEST(ScriptReaderFindLabel, FindsNearestFollowingThenNearestPreceding) {
     }
 }
 
+// The search as its contract reads, over the plain token list: from every position of a script
+// with blank, marker-only and clickable lines, each label lands where this reference says.
+TEST(ScriptReaderFindLabel, AgreesWithTheContractFromEveryPosition) {
+    const std::string script = "a:\r\n \r\n\r\nb: x\r\n// c:\r\nA1[ a:\r\n\r\n]\r\n"
+                               "c:\r\n\t\r\nb:\r\nend";
+    const std::vector<std::string> tokens = ScriptReader::Tokenize(script);
+    const int count = static_cast<int>(tokens.size());
+    // The stream read by the reader holds one empty token after the cut ones.
+    auto token = [&](int i) { return i < count ? tokens[static_cast<size_t>(i)] : std::string(); };
+    for (const std::string target : {"*a", "*b", "*c", "*none"}) {
+        for (const bool clickable : {false, true}) {
+            for (int start = 0; start <= count; ++start) {
+                SCOPED_TRACE(target + (clickable ? " clickable from " : " from ") +
+                             std::to_string(start));
+                const std::string wanted = target.substr(1) + ":";
+                bool scope = false;
+                int at = -1;
+                for (int i = start; i < count && at < 0; ++i) {
+                    scope = scope || (clickable && token(i) == "]");
+                    at = token(i) == wanted ? i : -1;
+                }
+                for (int i = std::min(start - 1, count); i >= 0 && at < 0; --i) {
+                    scope = scope || (clickable && token(i).find('[', 1) != std::string::npos);
+                    at = token(i) == wanted ? i : -1;
+                }
+                ScriptReader reader;
+                reader.LoadFromText("SCP\\t.scp", script);
+                reader.Seek(start);
+                EXPECT_EQ(reader.FindLabel(target, clickable), at < 0 ? -1 : scope ? 1 : 0);
+                EXPECT_EQ(reader.Position(), at < 0 ? start : at + 1);
+            }
+        }
+    }
+}
+
 // Writes a scrambled archive: "PACK", the entry count, 136-byte entries (128-byte name, size,
 // offset), then the data.
 void writeArchive(const std::filesystem::path& path,
