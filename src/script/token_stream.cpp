@@ -12,6 +12,7 @@ void TokenStream::clear() {
     markers_.clear();
     lineRuns_.clear();
     size_ = 0;
+    lastMarkersUpTo_ = 0;
 }
 
 void TokenStream::reserve(size_t tokenBytes, size_t tokens, size_t lines) {
@@ -47,7 +48,16 @@ size_t TokenStream::markersUpTo(size_t index) const {
 TokenStream::Place TokenStream::locate(size_t index) const {
     assert(index < size_ && "token index past the stream");
     // The markers that start at or before index; all but possibly the last lie wholly before it.
-    const size_t before = markersUpTo(index);
+    // Tried first: the count of the last token located, or one more.
+    const auto countIs = [this, index](size_t n) {
+        return n <= markers_.size() && (n == 0 || markers_[n - 1] <= index) &&
+               (n == markers_.size() || index < markers_[n]);
+    };
+    size_t before = lastMarkersUpTo_;
+    if (!countIs(before)) {
+        before = countIs(before + 1) ? before + 1 : markersUpTo(index);
+    }
+    lastMarkersUpTo_ = before;
     if (before > 0) {
         const size_t start = markers_[before - 1];
         if (index < start + kMarkerTokens) {

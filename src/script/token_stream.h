@@ -69,6 +69,10 @@ private:
     std::vector<uint32_t> markers_; // stream index of each marker's first "\n"
     std::vector<LineRun> lineRuns_;
     size_t size_ = 0;
+    // markersUpTo of the token located last: the interpreter reads the stream in order, so the
+    // next token mostly has the same count or one more. Only a cache: the stream is read from one
+    // thread at a time.
+    mutable size_t lastMarkersUpTo_ = 0;
 };
 
 template <typename Visit>
