@@ -65,9 +65,13 @@ case "${1:-}" in
     [ ${#chosen[@]} -gt 0 ] || chosen=("${targets[@]}")
     build_targets "${chosen[@]}"
     for target in "${chosen[@]}"; do
-        # The script target runs a whole scenario per input: it gets a hundredth of the runs.
+        # The script target runs a whole scenario per input: it gets a hundredth of the runs;
+        # the movie target starts a decoding thread per input: a tenth.
         n=$runs
-        [ "$target" != fuzz_script ] || n=$((runs / 100))
+        case $target in
+        fuzz_script) n=$((runs / 100)) ;;
+        fuzz_movie) n=$((runs / 10)) ;;
+        esac
         echo "== $target: $n runs =="
         log=$build/$target.log
         if ! run_target "$target" -runs="$n" -print_final_stats=1 >"$log" 2>&1; then
