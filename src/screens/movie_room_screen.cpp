@@ -46,13 +46,11 @@ void MovieRoomScreen::init(QuadBatch* batch, Renderer* renderer, const PkdArchiv
         batch_ = nullptr;
         return;
     }
-    box_.init(0, 0, 1, 1);
-    box_.setDevice(batch);
-    // The sheet holds the exit button and its hovered look (64 x 64) at (0, 0) and (64, 0), and
-    // the unlocked and the locked card (224 x 120) at (0, 64) and (224, 64).
+    frame_.init(batch);
+    // Below the exit button the sheet holds the unlocked and the locked card (224 x 120) at
+    // (0, 64) and (224, 64).
     if (sheet_.load(renderer, *systemArchive, kSheetName, kSheetWidth, kSheetHeight)) {
-        sheet_.cut(exitQuad_[0], batch, 0, 0, 64, 64);
-        sheet_.cut(exitQuad_[1], batch, 64, 0, 64, 64);
+        frame_.cutExitButton(sheet_, batch);
         sheet_.cut(cardQuad_[0], batch, 0, 64, kCardWidth, kCardHeight);
         sheet_.cut(cardQuad_[1], batch, kCardWidth, 64, kCardWidth, kCardHeight);
     }
@@ -68,7 +66,7 @@ void MovieRoomScreen::MOVIEMODE_Init(const UnlockData& unlock) {
         cards_[static_cast<size_t>(i)] = unlock.movieFlag(i) ? Card::kReady : Card::kLocked;
     }
     hovered_ = -1;
-    exitHovered_ = false;
+    frame_.clearHover();
 }
 
 void MovieRoomScreen::MOVIEMODE_Proc(ExtraModeHost& host) {
@@ -82,20 +80,18 @@ void MovieRoomScreen::MOVIEMODE_Proc(ExtraModeHost& host) {
             hovered_ = i;
         }
     }
-    exitHovered_ = kExitRect.containsStrictly(frame.cursorX, frame.cursorY);
+    const bool onExit = frame_.hoverExit(frame.cursorX, frame.cursorY);
     const ScreenRect mouseOnly{0, 0, -1, -1};
     if (host.Triggered(TriggerKind::kDecide, &mouseOnly)) {
-        if (exitHovered_) {
-            host.playSystemSound(kCancelSound);
-            host.returnToTitle();
+        if (onExit) {
+            ExtraModeFrame::leave(host);
         } else if (hovered_ >= 0) {
             choose(hovered_, host);
         }
         return;
     }
     if (host.Triggered(TriggerKind::kCancel, nullptr)) {
-        host.playSystemSound(kCancelSound);
-        host.returnToTitle();
+        ExtraModeFrame::leave(host);
     }
 }
 
@@ -116,14 +112,6 @@ void MovieRoomScreen::choose(int index, ExtraModeHost& host) {
     card = host.playMovie(path) ? Card::kReady : Card::kBroken;
 }
 
-void MovieRoomScreen::drawBox(const ScreenRect& rect, uint32_t rgb) {
-    box_.setColor(rgb);
-    box_.setAlpha(255);
-    box_.drawAt(static_cast<float>(rect.left), static_cast<float>(rect.top),
-                static_cast<float>(rect.right - rect.left),
-                static_cast<float>(rect.bottom - rect.top));
-}
-
 void MovieRoomScreen::MOVIEMODE_Draw(ExtraModeHost& host) {
     if (host.moviePlaying()) {
         host.runMovie();
@@ -138,7 +126,7 @@ void MovieRoomScreen::MOVIEMODE_Draw(ExtraModeHost& host) {
 }
 
 void MovieRoomScreen::drawCards() {
-    drawBox({0, 0, 800, 600}, kBackdrop);
+    frame_.drawBox({0, 0, 800, 600}, kBackdrop);
     if (fonts_) {
         (*fonts_)[SystemFonts::kGothic20Bold].drawText(
             sjis("ムービーモード"), {kCardLeft, 60, 760, 92},
@@ -149,13 +137,14 @@ void MovieRoomScreen::drawCards() {
         const ScreenRect r = cardRect(i);
         const bool locked = card == Card::kLocked;
         if (i == hovered_ && !locked) {
-            drawBox({r.left - kRim, r.top - kRim, r.right + kRim, r.bottom + kRim}, kHoverRim);
+            frame_.drawBox({r.left - kRim, r.top - kRim, r.right + kRim, r.bottom + kRim},
+                           kHoverRim);
         }
         if (sheet_.ready()) {
             cardQuad_[locked ? 1 : 0].drawAt(static_cast<float>(r.left), static_cast<float>(r.top),
                                              kCardWidth, kCardHeight);
         } else {
-            drawBox(r, locked ? kLockedColor : kCardColor);
+            frame_.drawBox(r, locked ? kLockedColor : kCardColor);
         }
         if (!fonts_) {
             continue;
@@ -180,12 +169,7 @@ void MovieRoomScreen::drawCards() {
                 TextFormat::kRight | single, dim);
         }
     }
-    if (sheet_.ready()) {
-        exitQuad_[exitHovered_ ? 1 : 0].drawAt(static_cast<float>(kExitRect.left),
-                                               static_cast<float>(kExitRect.top), 64, 64);
-    } else {
-        drawBox(kExitRect, kCardColor);
-    }
+    frame_.drawExitButton(sheet_.ready(), kCardColor);
 }
 
 } // namespace kagami

@@ -2,6 +2,7 @@
 
 #include "core/frame_input.h"
 #include "render/sprite_quad.h"
+#include "screens/extra_mode_frame.h"
 #include "screens/image_sheet.h"
 
 #include <array>
@@ -34,9 +35,9 @@ public:
     static constexpr int kCardTop = 112;
     static constexpr int kCardPitchX = 248;
     static constexpr int kCardPitchY = 132;
-    static constexpr ScreenRect kExitRect{720, 520, 784, 584};
+    static constexpr ScreenRect kExitRect = ExtraModeFrame::kExitRect;
     static constexpr int kOkSound = 0;
-    static constexpr int kCancelSound = 1;
+    static constexpr int kCancelSound = ExtraModeFrame::kCancelSound;
     // The log source of a movie file that is not there.
     static constexpr const char* kProcSource = "CADV::MOVIEMODE_Proc";
 
@@ -71,18 +72,15 @@ public:
 
 private:
     void choose(int index, ExtraModeHost& host);
-    void drawBox(const ScreenRect& rect, uint32_t rgb);
     void drawCards();
 
     QuadBatch* batch_ = nullptr;
     SystemFonts* fonts_ = nullptr;
     ImageSheet sheet_;
-    SpriteQuad exitQuad_[2];
+    ExtraModeFrame frame_;
     SpriteQuad cardQuad_[2]; // unlocked, locked
-    SpriteQuad box_;
     std::array<Card, kMovieCount> cards_{};
     int hovered_ = -1;
-    bool exitHovered_ = false;
 };
 
 } // namespace kagami

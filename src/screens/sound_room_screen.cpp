@@ -34,13 +34,9 @@ void SoundRoomScreen::init(QuadBatch* batch, Renderer* renderer, const PkdArchiv
         batch_ = nullptr;
         return;
     }
-    box_.init(0, 0, 1, 1);
-    box_.setDevice(batch);
-    // The sheet holds the exit button and the hovered exit button (64 x 64) at (0, 0) and
-    // (64, 0).
+    frame_.init(batch);
     if (sheet_.load(renderer, *systemArchive, kSheetName, 256, 256)) {
-        sheet_.cut(exitQuad_[0], batch, 0, 0, 64, 64);
-        sheet_.cut(exitQuad_[1], batch, 64, 0, 64, 64);
+        frame_.cutExitButton(sheet_, batch);
     }
 }
 
@@ -81,12 +77,11 @@ void SoundRoomScreen::SOUNDMODE_Proc(ExtraModeHost& host) {
             hovered_ = i;
         }
     }
-    exitHovered_ = kExitRect.containsStrictly(frame.cursorX, frame.cursorY);
+    const bool onExit = frame_.hoverExit(frame.cursorX, frame.cursorY);
     const ScreenRect mouseOnly{0, 0, -1, -1};
     if (host.Triggered(TriggerKind::kDecide, &mouseOnly)) {
-        if (exitHovered_) {
-            host.playSystemSound(kCancelSound);
-            host.returnToTitle();
+        if (onExit) {
+            ExtraModeFrame::leave(host);
         } else if (hovered_ >= 0 && hovered_ == playing_) {
             host.stopMusic();
             playing_ = -1;
@@ -97,24 +92,15 @@ void SoundRoomScreen::SOUNDMODE_Proc(ExtraModeHost& host) {
         return;
     }
     if (host.Triggered(TriggerKind::kCancel, nullptr)) {
-        host.playSystemSound(kCancelSound);
-        host.returnToTitle();
+        ExtraModeFrame::leave(host);
     }
-}
-
-void SoundRoomScreen::drawBox(const ScreenRect& rect, uint32_t rgb) {
-    box_.setColor(rgb);
-    box_.setAlpha(255);
-    box_.drawAt(static_cast<float>(rect.left), static_cast<float>(rect.top),
-                static_cast<float>(rect.right - rect.left),
-                static_cast<float>(rect.bottom - rect.top));
 }
 
 void SoundRoomScreen::SOUNDMODE_Draw() {
     if (!batch_) {
         return;
     }
-    drawBox({0, 0, 800, 600}, kBackdrop);
+    frame_.drawBox({0, 0, 800, 600}, kBackdrop);
     if (fonts_) {
         (*fonts_)[SystemFonts::kGothic20Bold].drawText(
             sjis("サウンドモード"), {kRowLeft, 72, kRowRight, 100},
@@ -123,10 +109,10 @@ void SoundRoomScreen::SOUNDMODE_Draw() {
     for (int i = 0; i < static_cast<int>(tracks_.size()); ++i) {
         const Track& t = tracks_[static_cast<size_t>(i)];
         const ScreenRect r = rowRect(i);
-        drawBox(r, t.missing       ? kMissingRow
-                   : i == playing_ ? kPlayingRow
-                   : i == hovered_ ? kHoveredRow
-                                   : kRowColor);
+        frame_.drawBox(r, t.missing       ? kMissingRow
+                          : i == playing_ ? kPlayingRow
+                          : i == hovered_ ? kHoveredRow
+                                          : kRowColor);
         if (!fonts_) {
             continue;
         }
@@ -141,12 +127,7 @@ void SoundRoomScreen::SOUNDMODE_Draw() {
                                                        TextFormat::kRight | format, argb);
         }
     }
-    if (sheet_.ready()) {
-        exitQuad_[exitHovered_ ? 1 : 0].drawAt(static_cast<float>(kExitRect.left),
-                                               static_cast<float>(kExitRect.top), 64, 64);
-    } else {
-        drawBox(kExitRect, kRowColor);
-    }
+    frame_.drawExitButton(sheet_.ready(), kRowColor);
 }
 
 } // namespace kagami

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/frame_input.h"
-#include "render/sprite_quad.h"
+#include "screens/extra_mode_frame.h"
 #include "screens/image_sheet.h"
 
 #include <string>
@@ -29,8 +29,8 @@ public:
     static constexpr int kRowTop = 120;
     static constexpr int kRowPitch = 32;
     static constexpr int kRowHeight = 28;
-    static constexpr ScreenRect kExitRect{720, 520, 784, 584};
-    static constexpr int kCancelSound = 1;
+    static constexpr ScreenRect kExitRect = ExtraModeFrame::kExitRect;
+    static constexpr int kCancelSound = ExtraModeFrame::kCancelSound;
 
     struct Track {
         std::string musicFile;
@@ -56,17 +56,13 @@ public:
     int playing() const { return playing_; }
 
 private:
-    void drawBox(const ScreenRect& rect, uint32_t rgb);
-
     QuadBatch* batch_ = nullptr;
     SystemFonts* fonts_ = nullptr;
     ImageSheet sheet_;
-    SpriteQuad exitQuad_[2];
-    SpriteQuad box_;
+    ExtraModeFrame frame_;
     std::vector<Track> tracks_;
     int playing_ = -1;
     int hovered_ = -1;
-    bool exitHovered_ = false;
 };
 
 } // namespace kagami

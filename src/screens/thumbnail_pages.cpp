@@ -19,8 +19,8 @@ constexpr uint32_t kMissingBox = 0x3A3A3A;
 constexpr uint32_t kLockedBox = 0x202530;
 constexpr uint32_t kPageButton = 0x3C4A7A;
 constexpr uint32_t kCurrentPageButton = 0xFFB060;
-// Where the pieces lie in a screen's sheet: the exit button and the hovered exit button
-// (64 x 64) at (0, 0) and (64, 0), the thumbnail frame (176 x 136) at (0, 64).
+// Where the thumbnail frame (176 x 136) lies in a screen's sheet: at (0, 64), below the exit
+// button.
 constexpr int kFrameMargin = 8;
 // Thumbnails per row: 4, 4, 2.
 constexpr int kRowStarts[] = {0, 4, 8, 10};
@@ -50,11 +50,9 @@ void ThumbnailPages::init(QuadBatch* batch, Renderer* renderer, const PkdArchive
         batch_ = nullptr;
         return;
     }
-    box_.init(0, 0, 1, 1);
-    box_.setDevice(batch);
+    frame_.init(batch);
     if (sheet_.load(renderer, *systemArchive, kind_.sheetName, 256, 256)) {
-        sheet_.cut(exitQuad_[0], batch, 0, 0, 64, 64);
-        sheet_.cut(exitQuad_[1], batch, 64, 0, 64, 64);
+        frame_.cutExitButton(sheet_, batch);
         sheet_.cut(frameQuad_, batch, 0, 64, kThumbWidth + 2 * kFrameMargin,
                    kThumbHeight + 2 * kFrameMargin);
     }
@@ -126,12 +124,11 @@ void ThumbnailPages::logic(ExtraModeHost& host) {
             hoveredSlot_ = s;
         }
     }
-    exitHovered_ = kExitRect.containsStrictly(x, y);
+    const bool onExit = frame_.hoverExit(x, y);
     const ScreenRect mouseOnly{0, 0, -1, -1};
     if (host.Triggered(TriggerKind::kDecide, &mouseOnly)) {
-        if (exitHovered_) {
-            host.playSystemSound(kCancelSound);
-            host.returnToTitle();
+        if (onExit) {
+            ExtraModeFrame::leave(host);
             return;
         }
         for (int p = 0; p < pageCount_; ++p) {
@@ -149,17 +146,8 @@ void ThumbnailPages::logic(ExtraModeHost& host) {
         return;
     }
     if (host.Triggered(TriggerKind::kCancel, nullptr)) {
-        host.playSystemSound(kCancelSound);
-        host.returnToTitle();
+        ExtraModeFrame::leave(host);
     }
-}
-
-void ThumbnailPages::drawBox(const ScreenRect& rect, uint32_t rgb, int32_t alpha) {
-    box_.setColor(rgb);
-    box_.setAlpha(alpha);
-    box_.drawAt(static_cast<float>(rect.left), static_cast<float>(rect.top),
-                static_cast<float>(rect.right - rect.left),
-                static_cast<float>(rect.bottom - rect.top));
 }
 
 void ThumbnailPages::drawText(int font, const std::string& sjisText, const ScreenRect& rect,
@@ -178,7 +166,7 @@ void ThumbnailPages::draw() {
         return;
     }
     // The screen hides whatever scene a replay left behind.
-    drawBox({0, 0, 800, 600}, kBackdrop, 255);
+    frame_.drawBox({0, 0, 800, 600}, kBackdrop);
     if (fonts_) {
         (*fonts_)[SystemFonts::kGothic20Bold].drawText(sjis(kind_.title), {53, 72, 700, 100},
                                                        TextFormat::kLeft | TextFormat::kSingleLine,
@@ -205,11 +193,11 @@ void ThumbnailPages::draw() {
             if (placeholder_.ready()) {
                 placeholderQuad_.drawAt(left, top, kThumbWidth, kThumbHeight);
             } else {
-                drawBox(r, kLockedBox, 255);
+                frame_.drawBox(r, kLockedBox);
             }
             break;
         case Slot::kMissing:
-            drawBox(r, kMissingBox, 255);
+            frame_.drawBox(r, kMissingBox);
             drawText(SystemFonts::kSans12, "NO IMAGE", r, 0xFFC0C0C0);
             break;
         case Slot::kEmpty:
@@ -220,17 +208,12 @@ void ThumbnailPages::draw() {
              {608, 476, 704, 504}, 0xFFFFFFFF);
     for (int p = 0; p < pageCount_; ++p) {
         const ScreenRect r = pageButtonRect(p);
-        drawBox({r.left + 2, r.top + 2, r.right - 2, r.bottom - 2},
-                p == page_ ? kCurrentPageButton : kPageButton, 255);
+        frame_.drawBox({r.left + 2, r.top + 2, r.right - 2, r.bottom - 2},
+                       p == page_ ? kCurrentPageButton : kPageButton);
         drawText(SystemFonts::kGothic16, formatText("%d", p + 1), r,
                  p == page_ ? 0xFF000000 : 0xFFFFFFFF);
     }
-    if (sheet_.ready()) {
-        exitQuad_[exitHovered_ ? 1 : 0].drawAt(static_cast<float>(kExitRect.left),
-                                               static_cast<float>(kExitRect.top), 64, 64);
-    } else {
-        drawBox(kExitRect, kPageButton, 255);
-    }
+    frame_.drawExitButton(sheet_.ready(), kPageButton);
 }
 
 } // namespace kagami

@@ -2,6 +2,7 @@
 
 #include "core/frame_input.h"
 #include "render/sprite_quad.h"
+#include "screens/extra_mode_frame.h"
 #include "screens/image_sheet.h"
 #include "script/scenario_state.h"
 
@@ -29,9 +30,9 @@ public:
     static constexpr int kThumbWidth = 160;
     static constexpr int kThumbHeight = 120;
     static constexpr int kPageButtonSize = 32;
-    static constexpr ScreenRect kExitRect{720, 520, 784, 584};
+    static constexpr ScreenRect kExitRect = ExtraModeFrame::kExitRect;
     static constexpr int kOkSound = 0;
-    static constexpr int kCancelSound = 1;
+    static constexpr int kCancelSound = ExtraModeFrame::kCancelSound;
 
     enum class Slot { kEmpty, kLocked, kShown, kMissing };
 
@@ -75,7 +76,6 @@ public:
     Slot slot(int s) const { return slots_[s]; }
 
 private:
-    void drawBox(const ScreenRect& rect, uint32_t rgb, int32_t alpha);
     void drawText(int font, const std::string& sjisText, const ScreenRect& rect, uint32_t argb);
 
     Kind kind_;
@@ -88,9 +88,8 @@ private:
     ImageSheet thumbs_[kSlots];
     SpriteQuad thumbQuad_[kSlots];
     SpriteQuad placeholderQuad_;
-    SpriteQuad exitQuad_[2];
+    ExtraModeFrame frame_;
     SpriteQuad frameQuad_;
-    SpriteQuad box_;
 
     int count_ = 0;
     int perPage_ = kSlots;
@@ -99,7 +98,6 @@ private:
     std::vector<bool> unlocked_;
     Slot slots_[kSlots] = {};
     int hoveredSlot_ = -1;
-    bool exitHovered_ = false;
 };
 
 } // namespace kagami
