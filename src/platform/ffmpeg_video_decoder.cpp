@@ -44,6 +44,10 @@ struct FfmpegVideoDecoder::Stream {
     AVCodecContext* audio = nullptr;
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
+    // The sound the resampler was made for.
+    AVChannelLayout resampledLayout{};
+    int resampledFormat = -1;
+    int resampledRate = 0;
     AVPacket* packet = nullptr;
     AVFrame* picture = nullptr;
     int videoIndex = -1;
@@ -58,6 +62,7 @@ struct FfmpegVideoDecoder::Stream {
         av_frame_free(&picture);
         av_packet_free(&packet);
         swr_free(&resampler);
+        av_channel_layout_uninit(&resampledLayout);
         sws_freeContext(scaler);
         avcodec_free_context(&video);
         avcodec_free_context(&audio);
@@ -250,15 +255,29 @@ void FfmpegVideoDecoder::run() {
     };
 
     auto convertSound = [&](AVFrame* block) {
+        // A block whose channels, sample format or rate differ from those the resampler was
+        // made for (a damaged or spliced stream) gets a resampler of its own: the old one would
+        // read planes the block does not have.
+        if (s.resampler &&
+            (block->format != s.resampledFormat || block->sample_rate != s.resampledRate ||
+             av_channel_layout_compare(&block->ch_layout, &s.resampledLayout) != 0)) {
+            swr_free(&s.resampler);
+        }
         if (!s.resampler) {
+            if (block->sample_rate <= 0 || block->ch_layout.nb_channels <= 0) {
+                return;
+            }
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             if (swr_alloc_set_opts2(&s.resampler, &stereo, AV_SAMPLE_FMT_S16, kAudioRate,
                                     &block->ch_layout, static_cast<AVSampleFormat>(block->format),
                                     block->sample_rate, 0, nullptr) < 0 ||
-                swr_init(s.resampler) < 0) {
+                swr_init(s.resampler) < 0 ||
+                av_channel_layout_copy(&s.resampledLayout, &block->ch_layout) < 0) {
                 swr_free(&s.resampler);
                 return;
             }
+            s.resampledFormat = block->format;
+            s.resampledRate = block->sample_rate;
         }
         if (!s.audioStarted) {
             s.audioStarted = true;

@@ -8,6 +8,8 @@
 #   oversize   2048 x 32 MPEG-1, 0.2 s.
 #   truncated  the first 6 KB of bands.
 #   garbage    3600 bytes of text.
+#   spliced    two 0.4 s halves of 160 x 120 joined byte by byte: the first with stereo sound,
+#              the second with mono sound (the sound changes its channels mid-stream).
 set -euo pipefail
 out=$1
 mkdir -p "$out"
@@ -29,3 +31,12 @@ encode "$out/mpeg2" "$phases" 1 1000 mpeg2video vob
 encode "$out/oversize" "color=c=gray:s=2048x32:r=25:d=0.2,format=yuv420p" 0.2 500 mpeg1video mpeg
 head -c 6144 "$out/bands" > "$out/truncated"
 printf "not a movie\n%.0s" {1..300} > "$out/garbage"
+half() { # file channels colour
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "color=c=$3:s=160x120:r=25:d=0.4" \
+        -f lavfi -i "sine=frequency=700:sample_rate=44100:duration=0.4" \
+        -t 0.4 -c:v mpeg1video -q:v 2 -c:a mp2 -b:a 128k -ac "$2" -f mpeg "$1"
+}
+half "$out/spliced.1" 2 red
+half "$out/spliced.2" 1 blue
+cat "$out/spliced.1" "$out/spliced.2" > "$out/spliced"
+rm "$out/spliced.1" "$out/spliced.2"

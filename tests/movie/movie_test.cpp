@@ -7,6 +7,7 @@
 #include "movie/movie_layer.h"
 #include "movie/movie_player.h"
 #include "platform/text_encoding.h"
+#include "platform/video_decoder.h"
 #include "save/save_record.h"
 #include "save/system_data.h"
 #include "save/unlock_data.h"
@@ -122,6 +123,29 @@ TEST(MoviePlayer, FramesArriveBottomRowFirstAtTheirTimesAndTheMovieEnds) {
     EXPECT_EQ(player.pollEnd(), -1);
     EXPECT_GE(player.clockMs(), 1900);
     EXPECT_GE(player.framesShown(), 45u);
+}
+
+// A damaged or spliced file whose sound changes from two channels to one mid-stream: the sound
+// of both halves comes out (the resampler once read the second channel of the mono blocks).
+TEST(MovieDecoder, SoundThatChangesItsChannelsMidStreamPlaysOn) {
+    std::unique_ptr<VideoDecoder> decoder = createVideoDecoder();
+    std::string error;
+    int code = 0;
+    ASSERT_TRUE(decoder->open((kMovies / "spliced").string(), error, code)) << error;
+    ASSERT_TRUE(decoder->hasAudio());
+    VideoFrame frame;
+    size_t frames = 0;
+    size_t samples = 0;
+    std::vector<int16_t> sound(2 * 4410);
+    for (int64_t t = 0; t < 5000 && !decoder->drained(); t += 40) {
+        frames += decoder->takeFrame(t, /*wait=*/true, frame) ? 1 : 0;
+        samples += decoder->readAudio(sound.data(), 1764, /*wait=*/true);
+    }
+    EXPECT_TRUE(decoder->drained());
+    // The second half's pictures start their times again, so some of them are passed over.
+    EXPECT_GT(frames, 0u);
+    // Two halves of 0.4 s each, give or take a block.
+    EXPECT_GE(samples, static_cast<size_t>(0.75 * VideoDecoder::kAudioRate));
 }
 
 TEST(MoviePlayer, BrokenOrForeignFilesAreRefusedWithALogLine) {
