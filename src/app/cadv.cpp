@@ -405,6 +405,7 @@ void CADV::ReturnToTitle() {
     scenario.rollbackFlag = false;
     scenario.skipMode = false;
     scenario.autoMode = false;
+    scenario.endingFlag = false;
     systemMenu.reset();
     frame.menuOpen = false;
     SaveReadText();
@@ -820,7 +821,9 @@ bool CADV::RestoreFromRecord(const SaveRecord& saved) {
     std::memset(scenario.saveComment, 0, sizeof(scenario.saveComment));
     std::memcpy(scenario.saveComment, record.bytes().data() + SaveRecord::kCommentOffset,
                 SaveRecord::kCommentSize);
-    // The saved text runs again from a clean interpreter.
+    // The saved text runs again from a clean interpreter, outside any ending (the record does
+    // not keep one: a cancel input there would break the loaded game off to the title).
+    scenario.endingFlag = false;
     scenario.ifStack.clear();
     scenario.waitTimer = {};
     scenario.sceneBusy = false;

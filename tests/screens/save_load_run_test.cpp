@@ -234,6 +234,25 @@ TEST_F(SaveLoadRun, LoadingASlotEndsAutoMode) {
     EXPECT_EQ(count(result.out, "$[2] (0) -> (1)"), 1u) << result.out;
 }
 
+TEST_F(SaveLoadRun, ALoadedGameIsNoLongerInTheEnding) {
+    // Saved on page one; page two comes after "@ending_start". Loaded back, the cancel input
+    // hides the window as on any page: it does not break off an ending (a black fade to the
+    // title).
+    game_.writeMinimalGame({{"SCP\\main.scp", "@bg_load red.png\r\n@bg_change 0\r\n"
+                                              "@text,0 {\r\nPage one\r\n}\r\n"
+                                              "@ending_start\r\n"
+                                              "@text,0 {\r\nPage two\r\n}\r\n"
+                                              "@text,0 {\r\nPage three\r\n}\r\n"}});
+    game_.writeArchive("bg.pkd", {{"BG\\red.png", test::solidPng(200, 30, 30)}});
+    const std::string timeline = "30 key 1\n35 click left " + cellPoint(3) +
+                                 "\n40 key Escape\n50 key Space\n80 key 2\n85 click left " +
+                                 cellPoint(3) + "\n120 key Escape\n";
+    const auto result = run(timeline, 160, {"--screenshot", "155:" + path("after.png").string()});
+    const test::ScreenPicture after = test::readScreenshot(path("after.png"));
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(describe(after.at(10, 10)), describe(test::Rgb{200, 30, 30})) << result.out;
+}
+
 TEST_F(SaveLoadRun, OverwriteAsksFirstAndNoKeepsTheSlot) {
     // Slot 0 saved on page one; on page two the same slot asks: Escape answers no, then yes.
     const std::string noYes = "20 key 1\n25 click left " + cellPoint(0) +
