@@ -233,7 +233,7 @@ int ScriptReader::FindLabel(const std::string& target, bool clickableMode) {
 
     const size_t ahead = tokens_.scanForward(static_cast<size_t>(std::max(position_, 0)),
                                              static_cast<size_t>(std::max(tokenCount_, 0)),
-                                             [&](size_t, std::string_view token) {
+                                             [&](std::string_view token) {
                                                  if (clickableMode && token == "]") {
                                                      outOfScope = true;
                                                  }
@@ -248,7 +248,7 @@ int ScriptReader::FindLabel(const std::string& target, bool clickableMode) {
         return -1;
     }
     const size_t behind =
-        tokens_.scanBackward(static_cast<size_t>(from), [&](size_t, std::string_view token) {
+        tokens_.scanBackward(static_cast<size_t>(from), [&](std::string_view token) {
             if (clickableMode && token.find('[', 1) != std::string_view::npos) {
                 outOfScope = true;
             }

@@ -81,34 +81,30 @@ std::string_view TokenStream::stored(size_t index) const {
     return std::string_view(bytes_).substr(begin, ends_[index] - begin);
 }
 
-std::string TokenStream::at(size_t index) const {
+std::string_view TokenStream::text(size_t index, std::string& number) const {
     const Place place = locate(index);
     if (place.marker < 0) {
-        return std::string(stored(place.index));
+        return stored(place.index);
     }
     switch (place.index) {
     case 1:
-        return std::string(kLineMarker);
+        return kLineMarker;
     case 3:
-        return std::to_string(lineOfMarker(static_cast<size_t>(place.marker)));
+        number = std::to_string(lineOfMarker(static_cast<size_t>(place.marker)));
+        return number;
     default:
-        return std::string(kLineEnd);
+        return kLineEnd;
     }
 }
 
-bool TokenStream::equals(size_t index, std::string_view text) const {
-    const Place place = locate(index);
-    if (place.marker < 0) {
-        return stored(place.index) == text;
-    }
-    switch (place.index) {
-    case 1:
-        return text == kLineMarker;
-    case 3:
-        return text == std::to_string(lineOfMarker(static_cast<size_t>(place.marker)));
-    default:
-        return text == kLineEnd;
-    }
+std::string TokenStream::at(size_t index) const {
+    std::string number;
+    return std::string(text(index, number));
+}
+
+bool TokenStream::equals(size_t index, std::string_view wanted) const {
+    std::string number;
+    return text(index, number) == wanted;
 }
 
 } // namespace kagami

@@ -32,14 +32,13 @@ public:
     void appendLineMarker(int nextLine);
 
     size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
     // The token at index (below size()).
     std::string at(size_t index) const;
-    // Whether the token at index is text, without building a string.
-    bool equals(size_t index, std::string_view text) const;
+    // Whether the token at index is wanted, without building a string (but for a line number).
+    bool equals(size_t index, std::string_view wanted) const;
 
     // Visits the tokens that are not part of a line marker, from index from up to before to,
-    // calling visit(index, text) until it returns true; returns that index, or npos. Each step
+    // calling visit(text) until it returns true; returns that token's index, or npos. Each step
     // costs the same whatever the length of the stream (label searches run over whole scripts).
     template <typename Visit> size_t scanForward(size_t from, size_t to, Visit visit) const;
     // The same downwards, from index from (below size()) to index 0.
@@ -61,6 +60,8 @@ private:
     Place locate(size_t index) const;
     int lineOfMarker(size_t marker) const;
     std::string_view stored(size_t index) const;
+    // The text of the token at index; a line number is written into number, which holds it.
+    std::string_view text(size_t index, std::string& number) const;
     // The number of markers that start at or before index.
     size_t markersUpTo(size_t index) const;
 
@@ -89,7 +90,7 @@ size_t TokenStream::scanForward(size_t from, size_t to, Visit visit) const {
             ++marker;
             continue;
         }
-        if (visit(index, stored(index - marker * kMarkerTokens))) {
+        if (visit(stored(index - marker * kMarkerTokens))) {
             return index;
         }
         ++index;
@@ -107,7 +108,7 @@ template <typename Visit> size_t TokenStream::scanBackward(size_t from, Visit vi
             // Inside the marker: on to the token before it.
             index = markers_[marker - 1];
             --marker;
-        } else if (visit(index, stored(index - marker * kMarkerTokens))) {
+        } else if (visit(stored(index - marker * kMarkerTokens))) {
             return index;
         }
         if (index == 0) {
